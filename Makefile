@@ -1,0 +1,37 @@
+# Set-up, build, run and test. `make run GAME=file` and `make test` do everything from scratch.
+BUILD := build
+BUILD_SAN := build-sanitize
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build run test test-sanitize bench clean
+
+all: build
+
+deps:
+	@sh tools/setup-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/zorvane $(GAME)
+
+# Every test in the release build, then the readers of outside bytes again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+test: build test-sanitize
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	@cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_SAN) -j $(JOBS) --target zorv_tests
+	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -L sanitize
+
+bench: build
+	./$(BUILD)/zorv_bench
+
+clean:
+	rm -rf $(BUILD) $(BUILD_SAN)

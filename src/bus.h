@@ -1,0 +1,26 @@
+// The CPU bus: one read and one write handler per address, console RAM, Game Genie shadow tables.
+#pragma once
+#include "types.h"
+
+extern readfunc ARead[0x10000];
+extern writefunc BWrite[0x10000];
+extern readfunc *AReadG;   // shadow handlers of $8000-$FFFF while the Game Genie wraps the bus
+extern writefunc *BWriteG;
+extern int RWWrap;
+extern uint8 RAM[0x800];
+
+void SetReadHandler(int32 start, int32 end, readfunc func);
+void SetWriteHandler(int32 start, int32 end, writefunc func);
+readfunc GetReadHandler(int32 a);
+writefunc GetWriteHandler(int32 a);
+int AllocGenieRW(void);
+void FlushGenieRW(void);
+
+// Default handlers installed at power-on.
+uint8 ANull(uint32 A);
+void BNull(uint32 A, uint8 V);
+uint8 ARAML(uint32 A);
+void BRAML(uint32 A, uint8 V);
+uint8 ARAMH(uint32 A);
+void BRAMH(uint32 A, uint8 V);
+void ZORV_InstallDefaultHandlers(void);

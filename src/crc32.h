@@ -1,0 +1,5 @@
+// CRC-32 as zlib computes it.
+#pragma once
+#include "types.h"
+
+uint32 CalcCRC32(uint32 crc, const uint8 *buf, uint32 len);

@@ -1,0 +1,6 @@
+// PLACEHOLDER: replaced by the input ports.
+#include "input.h"
+void InitializeInput(void) {}
+void ZORV_UpdateInput(void) {}
+void ZORV_QSimpleCommand(int) {}
+void ZORV_DoSimpleCommand(int) {}

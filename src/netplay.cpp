@@ -1,0 +1,3 @@
+#include "netplay.h"
+
+int ZORVnetplay = 0;

@@ -1,0 +1,5 @@
+// PLACEHOLDER: replaced by the palette module.
+#include "palette.h"
+int pale;
+void ZORV_ResetPalette(void) {}
+void ZORV_LoadGamePalette(void) {}

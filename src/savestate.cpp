@@ -1,0 +1,4 @@
+// Save states: no writer yet, so no slot holds a file.
+#include "savestate.h"
+
+void ZORVSS_CheckStates(void) {}

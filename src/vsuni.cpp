@@ -1,0 +1,3 @@
+#include "vsuni.h"
+
+void ZORV_VSUniPower(void) {}

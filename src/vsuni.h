@@ -1,0 +1,3 @@
+// VS UniSystem arcade games.
+#pragma once
+void ZORV_VSUniPower(void);
