@@ -27,7 +27,7 @@ test: build test-sanitize
 
 test-sanitize: deps
 	@cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD_SAN) -j $(JOBS) --target zorv_tests
+	@cmake --build $(BUILD_SAN) -j $(JOBS) --target zorv_tests zorv_fixtures
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -L sanitize
 
 bench: build
