@@ -3,3 +3,4 @@
 int pale;
 void ZORV_ResetPalette(void) {}
 void ZORV_LoadGamePalette(void) {}
+void SetNESDeemph(uint8, int) {}

@@ -10,3 +10,5 @@ extern int pale;  // which built-in palette the game uses; 0 = the standard one
 
 void ZORV_ResetPalette(void);
 void ZORV_LoadGamePalette(void);
+// Fills the emphasis rows of the host palette for emphasis group d (0-7).
+void SetNESDeemph(uint8 d, int force);
