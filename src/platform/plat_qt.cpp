@@ -542,6 +542,13 @@ int StartTimer(int ms, void (*fn)(int id)) {
   return id;
 }
 
-void KillTimer(int id) { timers.erase(id); }
+void KillTimer(int id) {
+  auto it = timers.find(id);
+  if (it == timers.end()) return;
+  // It may be the timer whose call is running now: let Qt delete it afterwards.
+  it->second->stop();
+  it->second.release()->deleteLater();
+  timers.erase(it);
+}
 
 }  // namespace plat
