@@ -181,7 +181,7 @@ class CpuAccess : public CpuTest {
     X.IRQlow = 0;
     X.jammed = 0;
     timestamp = 0;
-    log.clear();
+    trace.clear();
   }
 };
 
@@ -203,16 +203,16 @@ TEST_F(CpuAccess, EachModeMakesItsBusAccesses) {
       EXPECT_EQ(Step(), c.cycles);
       EXPECT_EQ(X.PC, c.pc);
       if (mode == kFast) {
-        EXPECT_TRUE(SameAccesses(visible, log));
+        EXPECT_TRUE(SameAccesses(visible, trace));
       } else if (mode == kDebugCPUHook) {
         EXPECT_EQ(cpuhook_calls, 1);
         EXPECT_EQ(cpuhook_pc, c.org);
-        EXPECT_TRUE(SameAccesses(c.expect, log));
+        EXPECT_TRUE(SameAccesses(c.expect, trace));
       } else {
         // The trial pass reads what the instruction reads and writes nothing.
         std::vector<Access> both = reads;
         both.insert(both.end(), c.expect.begin(), c.expect.end());
-        EXPECT_TRUE(SameAccesses(both, log));
+        EXPECT_TRUE(SameAccesses(both, trace));
       }
       after[mode] = X;
     }
@@ -236,7 +236,7 @@ TEST_F(CpuAccess, StoreReachesWriteHookInTrialThenRealPass) {
   Step();
   EXPECT_EQ(writehook_preexec, (std::vector<int>{1, 0}));
   int writes = 0;
-  for (const Access &a : log) writes += a.kind == 'W';
+  for (const Access &a : trace) writes += a.kind == 'W';
   EXPECT_EQ(writes, 1);
   EXPECT_EQ(mem[0x2000], 0x80);
   EXPECT_EQ(X.preexec, 0);
