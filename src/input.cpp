@@ -5,8 +5,8 @@
 //   $4016 write  bit 0 strobe to both ports; bits 0-2 to the expansion port
 //                ($4017 writes belong to the APU frame counter)
 //   VS UniSystem: $4016 bit 2 coin, bits 3-4 DIP switches 0-1; $4017 bits 2-7 DIP switches 2-7
-#include "input.h"
 #include <iterator>
+#include "input.h"
 #include "bus.h"
 #include "git.h"
 #include "input/share.h"

@@ -35,7 +35,7 @@ TEST_F(InputPorts, OpenBusBitsOverPadData) {
 TEST_F(InputPorts, HandlersInstalledOnlyAtTheirAddresses) {
   Plug(1, 1, 0);
   X.DB = 0x15;
-  EXPECT_EQ(Read(0x4015 + 0x1000), 0x15);  // untouched neighbours stay open bus
+  EXPECT_EQ(Read(0x4015), 0x15);  // untouched neighbours stay open bus
   EXPECT_EQ(Read(0x4018), 0x15);
   EXPECT_EQ(GetWriteHandler(0x4017), BNull);  // $4017 writes are the APU's
   EXPECT_NE(GetWriteHandler(0x4016), BNull);
