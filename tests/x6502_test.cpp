@@ -147,8 +147,11 @@ const AccessCase kAccessCases[] = {
 };
 
 // Test access hooks: reads always happen, writes only in the real pass.
-std::vector<int> writehook_preexec;
-uint8 TestReadHook(X6502 *x, uint32 A) { return ARead[A](A); }
+std::vector<int> readhook_preexec, writehook_preexec;
+uint8 TestReadHook(X6502 *x, uint32 A) {
+  readhook_preexec.push_back(x->preexec);
+  return ARead[A](A);
+}
 void TestWriteHook(X6502 *x, uint32 A, uint8 V) {
   writehook_preexec.push_back(x->preexec);
   if (!x->preexec) BWrite[A](A, V);
@@ -231,9 +234,11 @@ TEST_F(CpuAccess, EachModeMakesItsBusAccesses) {
 TEST_F(CpuAccess, StoreReachesWriteHookInTrialThenRealPass) {
   Load(0x8000, {0x8D, 0x00, 0x20});  // STA $2000
   X.A = 0x80;
+  readhook_preexec.clear();
   writehook_preexec.clear();
   X6502_Debug(nullptr, TestReadHook, TestWriteHook);
   Step();
+  EXPECT_EQ(readhook_preexec, (std::vector<int>{1, 1, 1, 0, 0, 0}));
   EXPECT_EQ(writehook_preexec, (std::vector<int>{1, 0}));
   int writes = 0;
   for (const Access &a : trace) writes += a.kind == 'W';
