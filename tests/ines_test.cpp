@@ -15,6 +15,7 @@
 #include "memory.h"
 #include "ppu.h"
 #include "testhost.h"
+#include "x6502.h"
 #include "zorv.h"
 
 using boardbench::Rom;
@@ -339,6 +340,79 @@ TEST_F(INES, HostileFiles) {
   ZORVI_SetDirOverride(ZORVIOD_NV, nullptr);
   // The exact size loads.
   EXPECT_TRUE(LoadBytes(good));
+}
+
+}  // namespace
+
+namespace {
+
+struct LogLine {
+  uint16 pc;
+  uint8 a, x, y, p, s;
+};
+
+std::vector<LogLine> ReadNestestLog(const std::string &path) {
+  std::vector<LogLine> lines;
+  FILE *fp = std::fopen(path.c_str(), "r");
+  if (!fp) return lines;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, fp)) {
+    LogLine l;
+    unsigned pc, a, x, y, p, s;
+    const char *r = std::strstr(buf, "A:");
+    if (std::sscanf(buf, "%4x", &pc) != 1 || !r ||
+        std::sscanf(r, "A:%2x X:%2x Y:%2x P:%2x SP:%2x", &a, &x, &y, &p, &s) != 5)
+      continue;
+    l = {uint16(pc), uint8(a), uint8(x), uint8(y), uint8(p), uint8(s)};
+    lines.push_back(l);
+  }
+  std::fclose(fp);
+  return lines;
+}
+
+// nestest through the whole load path (NROM, 16 KiB at $8000 and $C000), run in its automatic
+// mode from $C000 instruction by instruction against its reference log (P compared without the
+// B and unused bits, which are no flags of the processor).
+TEST(INESNestest, RunsThroughTheLoader) {
+  ZORV_REQUIRE_TESTROMS();
+  const std::string dir = testhost::TestRomDir() + "/nestest/";
+  std::vector<uint8> file;
+  {
+    FILE *fp = std::fopen((dir + "nestest.nes").c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    int c;
+    while ((c = std::fgetc(fp)) != EOF) file.push_back(uint8(c));
+    std::fclose(fp);
+  }
+  const std::vector<LogLine> log = ReadNestestLog(dir + "nestest.log");
+  ASSERT_EQ(log.size(), 8991u);
+
+  ASSERT_TRUE(boardbench::LoadFile(dir + "nestest.nes"));
+  EXPECT_EQ(MapperNo, 0);
+  ASSERT_EQ(file.size(), 16u + 0x4000 + 0x2000);
+  for (uint32 x = 0; x < 0x4000; x++) {
+    ASSERT_EQ(ARead[0x8000 + x](0x8000 + x), file[16 + x]) << std::hex << 0x8000 + x;
+    ASSERT_EQ(ARead[0xC000 + x](0xC000 + x), file[16 + x]) << std::hex << 0xC000 + x;
+  }
+
+  X.IRQlow = 0;
+  X.PC = 0xC000;
+  X.S = 0xFD;
+  X.P = X.mooPI = 0x24;
+  for (size_t i = 0; i < log.size(); i++) {
+    const LogLine &l = log[i];
+    const bool same = X.PC == l.pc && X.A == l.a && X.X == l.x && X.Y == l.y &&
+                      (X.P | 0x30) == (l.p | 0x30) && X.S == l.s;
+    ASSERT_TRUE(same) << "instruction " << i + 1 << std::hex << ": PC " << X.PC << " want "
+                      << l.pc << ", A " << int(X.A) << "/" << int(l.a) << ", X " << int(X.X)
+                      << "/" << int(l.x) << ", Y " << int(X.Y) << "/" << int(l.y) << ", P "
+                      << int(X.P) << "/" << int(l.p) << ", S " << int(X.S) << "/" << int(l.s);
+    X.count = 1;
+    X6502_Run(0);
+  }
+  EXPECT_EQ(RAM[2], 0) << "official opcodes";
+  EXPECT_EQ(RAM[3], 0) << "unofficial opcodes";
+  boardbench::Close();
 }
 
 }  // namespace

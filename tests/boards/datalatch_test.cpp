@@ -29,7 +29,7 @@ TEST(DataLatch, BanksAfterWrites) {
   const std::string r5 = V("8,9,10,11", kRAM, "1111");
   const std::string r6 = V("12,13,14,15", "C:40,41,42,43,44,45,46,47", "0011");
   const std::string r7 = V("0,1,2,3", "C:r0,r1,r2,r3,r8,r9,r10,r11", "0011");
-  const std::string r8 = V("0,1,0,1", kRAM, "0011");
+  const std::string r8 = V("0,1,0,1", "C:r0,r1,r2,r3,r0,r1,r2,r3", "0011");
   const std::string r9 = V("8,9,10,11", "C:8,9,10,11,12,13,14,15", "0011");
   const std::string r10 = V("8,9,10,11", "C:24,25,26,27,28,29,30,31", "0011");
   const std::string r11 = V("4,5,6,7", "C:24,25,26,27,28,29,30,31", "0011");
