@@ -2,6 +2,7 @@
 // header corrections, input presets, trainers, and hostile files.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <zlib.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -105,6 +106,43 @@ TEST_F(INES, FourScreenAndMapperTextAndBigCounts) {
   EXPECT_EQ(testhost::errors[0], "iNES mapper #247 is not supported at all.");
   EXPECT_EQ(ROM_size, 256u);
   EXPECT_EQ(boardbench::View(), "P:0,0,1,254,255 C:0,1,2,3,4,5,6,7 N:0123");
+}
+
+// A mapper without a board: the older boards' power-on with default banks, the error at every
+// power-on, and the generic restore of the recorded banks.
+TEST_F(INES, OlderBoardFallback) {
+  ASSERT_TRUE(LoadBytes(boardbench::MakeImage({9, 4, 2, 0})));
+  EXPECT_EQ(boardbench::View(), "P:0,0,1,6,7 C:0,1,2,3,4,5,6,7 N:0011");
+  PowerNES();
+  ASSERT_EQ(testhost::errors.size(), 2u);
+  EXPECT_EQ(testhost::errors[1], "iNES mapper #9 is not supported at all.");
+  const uint8 prg[4] = {5, 4, 3, 2};
+  std::memcpy(iNESPRGBankList, prg, 4);
+  for (int x = 0; x < 8; x++) iNESCHRBankList[x] = static_cast<uint16>(15 - x);
+  ASSERT_EQ(GameStateRestore, iNESStateRestore);
+  GameStateRestore(0);
+  EXPECT_EQ(boardbench::View(), "P:0,5,4,3,2 C:15,14,13,12,11,10,9,8 N:0011");
+}
+
+// The size check holds for a compressed file too: sizes are those of the data inside.
+TEST_F(INES, GzipImage) {
+  std::vector<uint8> img = boardbench::MakeImage({2, 4, 0, 0});
+  const std::string gz = boardbench::TempFolder() + "packed.nes.gz";
+  for (size_t keep : {img.size(), img.size() - 1}) {
+    gzFile g = gzopen(gz.c_str(), "wb");
+    ASSERT_NE(g, nullptr);
+    gzwrite(g, img.data(), static_cast<unsigned>(keep));
+    gzclose(g);
+    testhost::Clear();
+    EXPECT_EQ(boardbench::LoadFile(gz), keep == img.size()) << keep;
+    if (keep == img.size()) {
+      EXPECT_EQ(boardbench::View(), "P:-,0,1,6,7 C:r0,r1,r2,r3,r4,r5,r6,r7 N:0011");
+    } else {
+      ASSERT_FALSE(testhost::errors.empty());
+      EXPECT_NE(testhost::errors[0].find("is damaged"), std::string::npos);
+    }
+    boardbench::Close();
+  }
 }
 
 // Header cleaning, mapper number, rounding: what the loader makes of header bytes 4-15.
@@ -287,10 +325,17 @@ TEST_F(INES, CheckHInfoTable) {
 }
 
 // A trainer is written to $7000 at power; a board without RAM there reads it from a handler.
-TEST_F(INES, TrainerWithoutRAM) {
+TEST_F(INES, Trainer) {
   ASSERT_TRUE(LoadBytes(boardbench::MakeImage({0, 2, 1, 4})));
   EXPECT_EQ(boardbench::View(), "P:-,0,1,2,3 C:0,1,2,3,4,5,6,7 N:0011");
   for (uint32 x : {0u, 1u, 0x80u, 0x1FFu}) EXPECT_EQ(ARead[0x7000 + x](0x7000 + x), x & 0xFF);
+  boardbench::Close();
+
+  // The older boards' work RAM holds it.
+  ASSERT_TRUE(LoadBytes(boardbench::MakeImage({1, 2, 1, 4})));
+  EXPECT_EQ(ARead[0x7000], AWRAM);
+  for (uint32 x : {0u, 1u, 0x80u, 0x1FFu}) EXPECT_EQ(BoardWRAM[0x1000 + x], x & 0xFF);
+  EXPECT_EQ(BoardWRAM[0x1200], 0);
 }
 
 // Files that are not what their header says: a clear error, no game, nothing written.

@@ -54,7 +54,7 @@ struct Row {
   const char *what;
   Rom rom;
   std::vector<Step> writes;
-  const char *expect;  // View() after the writes
+  std::string expect;  // View() after the writes
 };
 
 // For each row: load, write, compare View() with `expect` (a gtest failure names the row), close.
