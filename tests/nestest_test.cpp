@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "bus.h"
+#include "driver.h"
 #include "testhost.h"
 #include "x6502.h"
 #include "zorv.h"
@@ -18,9 +19,6 @@ struct LogLine {
   uint32 cyc;
   std::string text;
 };
-
-uint8 prg[0x4000];
-uint8 PrgRead(uint32 A) { return prg[A & 0x3FFF]; }
 
 std::vector<LogLine> expected;
 size_t line;
@@ -72,13 +70,6 @@ class Nestest : public ::testing::Test {
   void SetUp() override {
     if (!testhost::TestRomsPresent()) return;
     std::string dir = testhost::TestRomDir() + "/nestest/";
-    std::ifstream rom(dir + "nestest.nes", std::ios::binary);
-    std::vector<char> data((std::istreambuf_iterator<char>(rom)), std::istreambuf_iterator<char>());
-    ASSERT_GE(data.size(), 16u + sizeof prg) << "nestest.nes is missing or short";
-    ASSERT_EQ(std::memcmp(data.data(), "NES\x1a", 4), 0);
-    ASSERT_EQ(data[4], 1) << "one 16 KiB PRG bank expected";
-    std::memcpy(prg, data.data() + 16, sizeof prg);
-
     expected.clear();
     std::ifstream log(dir + "nestest.log");
     std::string s;
@@ -104,21 +95,19 @@ class Nestest : public ::testing::Test {
     }
     ASSERT_EQ(expected.size(), 8991u);
 
-    X6502_Init();
-    PAL = 0;
-    MapIRQHook = nullptr;
-    ZORV_InstallDefaultHandlers();
-    SetReadHandler(0x8000, 0xFFFF, PrgRead);
-    std::memset(RAM, 0, sizeof RAM);
-    X6502_Power();
+    // The real road: the iNES loader and NROM map the 16 KiB of PRG at $8000 and $C000.
+    ASSERT_EQ(ZORVI_Initialize(), 1);
+    FSettings.PAL = 0;
+    ASSERT_NE(ZORVI_LoadGame((dir + "nestest.nes").c_str()), nullptr);
+    ASSERT_EQ(PAL, 0);
     line = 0;
     started = false;
     mismatch.clear();
   }
   void TearDown() override {
-    X6502_Init();
-    MapIRQHook = nullptr;
-    ZORV_InstallDefaultHandlers();
+    X6502_Debug(nullptr, nullptr, nullptr);
+    ZORVI_CloseGame();
+    ZORVI_Kill();
   }
   // One CPU cycle of budget per call: at most one instruction each time.
   void RunToTheEnd() {
