@@ -14,6 +14,7 @@
 // draws a line lazily, eight pixels at a time, up to the dot the processor has reached whenever
 // something visible is about to change, and the rest at the end of the line.
 #include "ppu.h"
+#include <bit>
 #include <cstring>
 #include "bus.h"
 #include "cart.h"
@@ -99,12 +100,17 @@ static uint8 sphitdata;         // sprite 0's opaque pixels, leftmost in bit 7
 static inline bool RenderingOn(void) { return (PPU[1] & 0x18) != 0; }
 static inline bool HookableLine(void) { return (PPU[0] & 0x38) != 0x18; }
 
-static inline uint32 Load4(const uint8 *p) {
-  uint32 v;
-  std::memcpy(&v, p, 4);
+static inline void Store4(uint8 *p, uint32 v) { std::memcpy(p, &v, 4); }
+static inline uint64 Load8(const uint8 *p) {
+  uint64 v;
+  std::memcpy(&v, p, 8);
   return v;
 }
-static inline void Store4(uint8 *p, uint32 v) { std::memcpy(p, &v, 4); }
+static inline void Store8(uint8 *p, uint64 v) { std::memcpy(p, &v, 8); }
+// Bit position of byte k of a word stored with Store8.
+static constexpr int PixelShift(int k) {
+  return std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
+}
 static inline void Fill4(uint8 *p, uint8 b, int n) {
   uint32 v = 0x01010101u * b;
   for (int i = 0; i < n; i += 4) Store4(p + i, v);
@@ -189,14 +195,10 @@ static void DrawTiles(int first, int last, uint32 vofs) {
   for (int x = first; x < last; x++) {
     if (x >= 2) {
       uint32 p = ppulut1[(s0 >> sh) & 0xFF] | ppulut2[(s1 >> sh) & 0xFF] | ppulut3[xo | (at << 3)];
-      P[0] = PALRAM[p & 0xF];
-      P[1] = PALRAM[(p >> 4) & 0xF];
-      P[2] = PALRAM[(p >> 8) & 0xF];
-      P[3] = PALRAM[(p >> 12) & 0xF];
-      P[4] = PALRAM[(p >> 16) & 0xF];
-      P[5] = PALRAM[(p >> 20) & 0xF];
-      P[6] = PALRAM[(p >> 24) & 0xF];
-      P[7] = PALRAM[p >> 28];
+      // Gathered into one word first, so the line stores cannot alias the palette loads.
+      uint64 w = 0;
+      for (int k = 0; k < 8; k++) w |= (uint64)PALRAM[(p >> (4 * k)) & 0xF] << PixelShift(k);
+      Store8(P, w);
       P += 8;
     }
     bool split = false;
@@ -434,20 +436,23 @@ static void RefreshSprites(void) {
   spork = 1;
 }
 
-// Merges the sprite line into the finished line, four pixels at a time.
+// Merges the sprite line into the finished line, eight pixels at a time and without branches
+// per pixel.
 static void CopySprites(uint8 *target) {
   if (!spork) return;
   spork = 0;
   if (rendis & 1) return;
-  for (int n = (PPU[1] & 0x04) ? 0 : 8; n < 256; n += 4) {
-    uint32 s = Load4(sprlinebuf + n);
-    if (s == 0x80808080u) continue;
-    uint32 p = Load4(target + n);
+  const uint64 b6 = 0x4040404040404040ull, b7 = 0x8080808080808080ull;
+  for (int n = 0; n < 256; n += 8) {
+    uint64 s = Load8(sprlinebuf + n);
+    if (s == b7) continue;
+    uint64 p = Load8(target + n);
     // A sprite pixel (bit 7 clear) wins when it is in front (bit 6 clear) or the background
     // pixel is transparent (bit 6 set).
-    uint32 m = ~s & (((~s | p) & 0x40404040u) << 1) & 0x80808080u;
+    uint64 m = ~s & (((~s | p) & b6) << 1) & b7;
     m = (m >> 7) * 0xFF;
-    Store4(target + n, (p & ~m) | (s & m));
+    if (n == 0 && !(PPU[1] & 0x04)) m = 0;  // the left eight pixels are clipped
+    Store8(target + n, (p & ~m) | (s & m));
   }
 }
 
@@ -468,8 +473,8 @@ static void DoLine(void) {
   if (PPU[1] & 0x10) CopySprites(target);
   {
     // Greyscale, then the emphasis group in the top two bits.
-    uint32 keep = (RenderingOn() && (PPU[1] & 0x01)) ? 0x30303030u : 0xFFFFFFFFu;
-    uint32 set;
+    uint64 keep = (RenderingOn() && (PPU[1] & 0x01)) ? 0x30303030u : 0xFFFFFFFFu;
+    uint64 set;
     uint8 e = PPU[1] >> 5;
     if (e == 7) {
       set = 0xC0C0C0C0u;
@@ -479,7 +484,8 @@ static void DoLine(void) {
       set = 0x80808080u;
       keep &= 0x3F3F3F3Fu;
     }
-    for (int n = 0; n < 256; n += 4) Store4(target + n, (Load4(target + n) & keep) | set);
+    const uint64 keep8 = keep * 0x100000001ull, set8 = set * 0x100000001ull;
+    for (int n = 0; n < 256; n += 8) Store8(target + n, (Load8(target + n) & keep8) | set8);
   }
   sphitx = 0x100;
   if (RenderingOn()) FetchSpriteData();
