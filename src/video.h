@@ -19,8 +19,8 @@ void ZORV_ResetMessages(void);
 void ZORV_DispMessage(const char *format, ...) ZORV_PRINTF(1, 2);
 
 // Draws up to 255 characters onto an 8-bit picture of row pitch width, character i at column 8i;
-// set font bits become fgcolor, the rest of the picture shows through. Characters that would
-// pass the end of the row are not drawn.
+// set font bits become fgcolor, the rest of the picture shows through; clipped at the end of
+// the row.
 void DrawTextTrans(uint8 *dest, uint32 width, const uint8 *textmsg, int fgcolor);
 // The same onto the frame buffer at column x, line y (either may be negative), clipped to it.
 void ZORV_DrawText(uint8 *XBuf, int x, int y, const char *text, int fgcolor);
