@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "bus.h"
+#include "cart.h"
 #include "driver.h"
 #include "runner.h"
 #include "testhost.h"
@@ -91,6 +92,18 @@ TEST_F(Runner, WorkRAMOnlyWhereTheBoardMapsNothing) {
   EXPECT_EQ(ARead[0x7123](0x7123), 0x99);
   runner::PatchWorkRAM(true);
   EXPECT_EQ(ARead[0x7123](0x7123), 0x00);
+  // The cartridge handler over an unmapped page is nothing either; over a mapped one it stays.
+  uint8 *page6000 = Page[0x6000 >> 11];
+  SetReadHandler(0x6000, 0x7FFF, CartBR);
+  Page[0x6000 >> 11] = nullptr;
+  runner::PatchWorkRAM(true);
+  EXPECT_EQ(GetReadHandler(0x6000), mine);
+  static uint8 boardram[0x800];
+  SetReadHandler(0x6000, 0x7FFF, CartBR);
+  Page[0x6000 >> 11] = reinterpret_cast<uint8 *>(reinterpret_cast<uintptr_t>(boardram) - 0x6000);
+  runner::PatchWorkRAM(true);
+  EXPECT_EQ(GetReadHandler(0x6000), CartBR);
+  Page[0x6000 >> 11] = page6000;
   // A board with its own handler there keeps it.
   SetReadHandler(0x6000, 0x7FFF, BoardRAM);
   runner::PatchWorkRAM(true);

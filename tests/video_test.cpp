@@ -289,11 +289,11 @@ TEST_F(Video, SlotRowCellsFramesAndEmptySlots) {
 TEST_F(Video, SlotRowDigitsDiffer) {
   int status[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   ZORV_DrawNumberRow(XBuf, status, -1);
-  std::set<std::vector<uint8>> cells;
+  std::set<std::string> cells;
   for (int j = 1; j <= 10; j++) {
-    std::vector<uint8> cell;
+    std::string cell;
     for (int r = 0; r < 13; r++)
-      for (int c = 0; c < 21; c++) cell.push_back(XBuf[(205 + r) * 256 + 22 * j - 4 + c]);
+      for (int c = 0; c < 21; c++) cell += char(XBuf[(205 + r) * 256 + 22 * j - 4 + c]);
     cells.insert(cell);
   }
   EXPECT_EQ(cells.size(), 10u);

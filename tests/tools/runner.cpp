@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include "bus.h"
+#include "cart.h"
 #include "driver.h"
 #include "md5.h"
 #include "ppu.h"
@@ -15,8 +16,13 @@ static uint8 wram[0x2000];
 static uint8 WRAMRead(uint32 A) { return wram[A & 0x1FFF]; }
 static void WRAMWrite(uint32 A, uint8 V) { wram[A & 0x1FFF] = V; }
 
-// Nothing answers at $6000 when the read there is the open-bus default.
-static bool NothingAt6000() { return GetReadHandler(0x6000) == ANull; }
+// Nothing answers at $6000 when the read there is the open-bus default, or the cartridge
+// handler over a page the board left unmapped.
+static bool NothingAt6000() {
+  readfunc h = GetReadHandler(0x6000);
+  if (h == ANull) return true;
+  return (h == CartBR || h == CartBROB) && !Page[0x6000 >> 11];
+}
 
 void PatchWorkRAM(bool power) {
   if (power) std::memset(wram, 0, sizeof wram);
