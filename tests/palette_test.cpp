@@ -1,10 +1,15 @@
 // Palettes: the built-in tables, the NTSC model, emphasis rows, game palette files, the host
 // palette, the tint and hue hot keys with their bar.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
 #include <cstring>
 #include <string>
 #include "driver.h"
+#include "general.h"
 #include "git.h"
 #include "palette.h"
 #include "palettes/builtin.h"
@@ -249,4 +254,90 @@ TEST_F(Palette, BarShowsSelectedValue) {
   for (int y = 180; y < 188; y++)
     for (int x = 116; x < 116 + 24; x++) text += XBuf[y * 256 + x] == 133;
   EXPECT_GT(text, 10) << "\"Hue\" above the bar";
+}
+
+namespace {
+// A game whose palette file lives in a folder of its own.
+class GamePalette : public Palette {
+ protected:
+  std::filesystem::path dir;
+  void SetUp() override {
+    Palette::SetUp();
+    dir = std::filesystem::temp_directory_path() /
+          ("zorv_palette_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "gameinfo");
+    ZORVI_SetBaseDirectory(dir.c_str());
+    GetFileBase("/roms/game.nes");
+  }
+  void TearDown() override {
+    ZORVGameInfo = nullptr;
+    ZORV_LoadGamePalette();  // no game record needed: forgets the file for later tests
+    std::filesystem::remove_all(dir);
+    Palette::TearDown();
+  }
+  std::vector<uint8> WritePal(size_t n) {
+    std::vector<uint8> d(n);
+    for (size_t i = 0; i < n; i++) d[i] = uint8(200 - i);
+    FILE *fp = std::fopen((dir / "gameinfo" / "game.pal").c_str(), "wb");
+    std::fwrite(d.data(), 1, n, fp);
+    std::fclose(fp);
+    return d;
+  }
+  void ExpectFile(const std::vector<uint8> &d) {
+    for (int i = 0; i < 64; i++) ASSERT_EQ(Host(128 + i), (RGB{d[i * 3], d[i * 3 + 1], d[i * 3 + 2]})) << i;
+  }
+};
+}  // namespace
+
+TEST_F(GamePalette, FileWinsOverNTSCModelAndHostPalette) {
+  std::vector<uint8> d = WritePal(192);
+  uint8 host[192] = {};
+  ZORVI_SetPaletteArray(host);
+  ZORVI_SetNTSCTH(1, 56, 72);
+  ZORV_LoadGamePalette();
+  ZORV_ResetPalette();
+  ExpectFile(d);
+  EXPECT_TRUE(testhost::errors.empty());
+  ZORVI_SetNTSCTH(0, 56, 72);
+  ExpectFile(d);
+}
+
+TEST_F(GamePalette, LongerFileUsesItsFirst64Colours) {
+  std::vector<uint8> d = WritePal(300);
+  ZORV_LoadGamePalette();
+  ZORV_ResetPalette();
+  ExpectFile(d);
+}
+
+TEST_F(GamePalette, ShortFileIsRefusedAndChangesNothing) {
+  std::vector<uint8> good = WritePal(192);
+  ZORV_LoadGamePalette();
+  ZORV_ResetPalette();
+  ExpectFile(good);
+  // The next game's file is cut short: refused with a message, the host palette untouched,
+  // and that game gets the built-in colours, not the last game's file.
+  WritePal(191);
+  uint8 before[256][3];
+  std::memcpy(before, testhost::palette, sizeof before);
+  ZORV_LoadGamePalette();
+  EXPECT_EQ(std::memcmp(before, testhost::palette, sizeof before), 0);
+  ASSERT_EQ(testhost::errors.size(), 1u);
+  EXPECT_NE(testhost::errors[0].find("game.pal"), std::string::npos) << testhost::errors[0];
+  ZORV_ResetPalette();
+  ExpectBase(palette);
+
+  WritePal(0);
+  ZORV_LoadGamePalette();
+  EXPECT_EQ(testhost::errors.size(), 2u);
+  ZORV_ResetPalette();
+  ExpectBase(palette);
+}
+
+TEST_F(GamePalette, MissingFileIsNoError) {
+  ZORV_LoadGamePalette();
+  ZORV_ResetPalette();
+  EXPECT_TRUE(testhost::errors.empty());
+  ExpectBase(palette);
 }
