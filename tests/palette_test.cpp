@@ -281,7 +281,7 @@ class GamePalette : public Palette {
     std::vector<uint8> d(n);
     for (size_t i = 0; i < n; i++) d[i] = uint8(200 - i);
     FILE *fp = std::fopen((dir / "gameinfo" / "game.pal").c_str(), "wb");
-    std::fwrite(d.data(), 1, n, fp);
+    if (n) std::fwrite(d.data(), 1, n, fp);
     std::fclose(fp);
     return d;
   }
