@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include "driver.h"
-#include "endian.h"
+#include "byteorder.h"
 #include "ips.h"
 #include "memory.h"
 

@@ -5,6 +5,7 @@
 #include "driver.h"
 #include "file.h"
 #include "gamefiles.h"
+#include "byteorder.h"
 #include "tempdir.h"
 #include "testhost.h"
 

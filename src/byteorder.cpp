@@ -1,5 +1,5 @@
 // Little-endian numbers, byte by byte so the host's own order never matters.
-#include "endian.h"
+#include "byteorder.h"
 
 void ZORV_en32lsb(uint8 *buf, uint32 morp) {
   buf[0] = static_cast<uint8>(morp);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstdio>
-#include "endian.h"
+#include "byteorder.h"
 #include "tempdir.h"
 
 TEST(Endian, BufferRoundTrip) {
