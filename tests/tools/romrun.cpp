@@ -5,7 +5,7 @@
 //     --until-done     stop once the test-status protocol reports a final code and its text settled
 //     --pal            PAL console
 //     --png FILE       the last frame as a PNG snapshot
-//     --trace FILE     one line per instruction: PC, A, X, Y, P, SP, CYC
+//     --trace FILE     one line per instruction: PC, A, X, Y, P, SP, CYC (CPU cycles since power-on)
 //     --pc/--sp/--p H  set those registers (hex) once power-on has taken its reset
 //     --sound RATE     sample rate, 0 = off (default 44100)
 //     --quality Q      sound quality 0, 1 or 2
@@ -66,8 +66,11 @@ void CPUHook(X6502 *x) {
       return;
     }
   }
-  std::fprintf(tracefp, "%04X  A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%llu\n", x->PC, x->A, x->X, x->Y,
-               x->P, x->S, (unsigned long long)(timestampbase + timestamp));
+  // P as a program can see it: the register keeps B and bit 5 as PLP and RTI pulled them, but
+  // no instruction can read them back (pushes set bit 5, and B by the kind of push).
+  uint8 p = uint8((x->P & ~0x10) | 0x20);
+  std::fprintf(tracefp, "%04X  A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%llu\n", x->PC, x->A, x->X, x->Y, p,
+               x->S, (unsigned long long)(timestampbase + timestamp));
 }
 
 bool ParseInt(const char *s, int base, int lo, int hi, int *out) {
