@@ -2,6 +2,7 @@
 // tint and hue hot keys, and the writes of the host palette.
 #include "palette.h"
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <cstring>
 #include "driver.h"
@@ -96,7 +97,7 @@ static void CalculatePalette(void) {
         s = 0;
         y = (c == 13) ? br3[r] : 0.0;
       }
-      double theta = (cols[c] * 10 + ntschue * 0.5 + 300) / 180.0 * M_PI;
+      double theta = (cols[c] * 10 + ntschue * 0.5 + 300) / 180.0 * std::numbers::pi;
       double sn = std::sin(theta), cs = std::cos(theta);
       pal &p = paletten[r * 16 + c];
       p.r = clamp((y + s * sn) * 256);
