@@ -1,18 +1,12 @@
 // Frames per second of whole games: a few public test ROMs run frame by frame, with and without
 // sound. A ROM that is absent (or does not load) is skipped.
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <string>
+#include "../tests/testhost.h"
 #include "driver.h"
 #include "sound.h"
-#include "../tests/tools/headless_host.h"
 
 namespace {
-
-std::string RomDir() {
-  const char *e = std::getenv("ZORV_TESTROMS");
-  return (e && *e) ? e : ZORV_TESTROMS_DEFAULT;
-}
 
 void RunGame(benchmark::State &state, const char *rom, int rate) {
   static bool initialised = false;
@@ -22,7 +16,7 @@ void RunGame(benchmark::State &state, const char *rom, int rate) {
   }
   initialised = true;
   ZORVI_Sound(rate);
-  std::string path = RomDir() + "/" + rom;
+  std::string path = testhost::TestRomDir() + "/" + rom;
   if (!ZORVI_LoadGame(path.c_str())) {
     state.SkipWithError(("cannot load " + path).c_str());
     return;
