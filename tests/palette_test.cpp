@@ -1,7 +1,6 @@
 // Palettes: the built-in tables, the NTSC model, emphasis rows, game palette files, the host
 // palette, the tint and hue hot keys with their bar.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "git.h"
 #include "palette.h"
 #include "palettes/builtin.h"
+#include "tempdir.h"
 #include "testhost.h"
 #include "video.h"
 #include "zorv.h"
@@ -260,13 +260,10 @@ namespace {
 // A game whose palette file lives in a folder of its own.
 class GamePalette : public Palette {
  protected:
-  std::filesystem::path dir;
+  testhost::TempDir tmp;
+  std::filesystem::path dir = tmp.path();
   void SetUp() override {
     Palette::SetUp();
-    dir = std::filesystem::temp_directory_path() /
-          ("zorv_palette_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "gameinfo");
     ZORVI_SetBaseDirectory(dir.c_str());
     GetFileBase("/roms/game.nes");
@@ -274,7 +271,6 @@ class GamePalette : public Palette {
   void TearDown() override {
     ZORVGameInfo = nullptr;
     ZORV_LoadGamePalette();  // no game record needed: forgets the file for later tests
-    std::filesystem::remove_all(dir);
     Palette::TearDown();
   }
   std::vector<uint8> WritePal(size_t n) {

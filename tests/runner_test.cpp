@@ -2,10 +2,8 @@
 // for boards without any, screen text; romrun end to end, and nestest's golden trace through it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,10 +13,9 @@
 #include "cart.h"
 #include "driver.h"
 #include "runner.h"
+#include "tempdir.h"
 #include "testhost.h"
 #include "zorv.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 class Runner : public ::testing::Test {
@@ -124,29 +121,14 @@ struct Result {
   std::string out, err;
 };
 
-std::string Slurp(const fs::path &p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-fs::path TempDir() {
-  fs::path d = fs::temp_directory_path() /
-               ("zorv_romrun_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::create_directories(d);
-  return d;
-}
-
-Result Romrun(const std::string &args) {
-  fs::path d = TempDir();
-  std::string cmd = std::string("cd '") + d.string() + "' && '" + ZORV_ROMRUN + "' " + args + " >out.txt 2>err.txt";
+// Runs romrun in the folder dir, where relative file names of args then lie.
+Result Romrun(const testhost::TempDir &dir, const std::string &args) {
+  std::string cmd = "cd '" + dir.path() + "' && '" + ZORV_ROMRUN + "' " + args + " >out.txt 2>err.txt";
   Result r;
   int rc = std::system(cmd.c_str());
   r.code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  r.out = Slurp(d / "out.txt");
-  r.err = Slurp(d / "err.txt");
+  r.out = testhost::ReadFile(dir / "out.txt");
+  r.err = testhost::ReadFile(dir / "err.txt");
   std::istringstream in(r.out);
   std::string line;
   while (std::getline(in, line)) {
@@ -158,7 +140,8 @@ Result Romrun(const std::string &args) {
 }  // namespace
 
 TEST(Romrun, ReportsStatusTextAndScreen) {
-  Result r = Romrun("--until-done --frames 300 --sound 0 " ZORV_FIXTURE_DIR "/runner_status.nes");
+  testhost::TempDir dir;
+  Result r = Romrun(dir, "--until-done --frames 300 --sound 0 " ZORV_FIXTURE_DIR "/runner_status.nes");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_LT(std::stoi(r.keys["frames"]), 300);
   EXPECT_EQ(r.keys["status"], "00");
@@ -176,26 +159,25 @@ TEST(Romrun, ReportsStatusTextAndScreen) {
 }
 
 TEST(Romrun, PadScriptReachesAllFourPads) {
-  fs::path d = TempDir();
-  std::ofstream(d / "pads.txt") << "# frame pad buttons\n0 1 AB\n5 3 UR\n10 2 S\n12 1 s\n";
-  Result r = Romrun("--frames 20 --input pads.txt " ZORV_FIXTURE_DIR "/runner_pads.nes");
+  testhost::TempDir dir;
+  testhost::WriteFile(dir / "pads.txt", "# frame pad buttons\n0 1 AB\n5 3 UR\n10 2 S\n12 1 s\n");
+  Result r = Romrun(dir, "--frames 20 --input pads.txt " ZORV_FIXTURE_DIR "/runner_pads.nes");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.keys["status"], "80");
   EXPECT_EQ(r.keys["text"], "04089000");
   EXPECT_EQ(r.keys["frames"], "20");
 
-  std::ofstream(d / "bad.txt") << "0 5 A\n";
-  r = Romrun("--input bad.txt " ZORV_FIXTURE_DIR "/runner_pads.nes");
+  testhost::WriteFile(dir / "bad.txt", "0 5 A\n");
+  r = Romrun(dir, "--input bad.txt " ZORV_FIXTURE_DIR "/runner_pads.nes");
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("bad.txt:1"), std::string::npos) << r.err;
 }
 
 TEST(Romrun, PictureOfTheLastFrame) {
-  fs::path d = TempDir();
-  fs::remove(d / "last.png");
-  Result r = Romrun("--frames 10 --png last.png " ZORV_FIXTURE_DIR "/smoke.nes");
+  testhost::TempDir dir;
+  Result r = Romrun(dir, "--frames 10 --png last.png " ZORV_FIXTURE_DIR "/smoke.nes");
   ASSERT_EQ(r.code, 0) << r.err;
-  std::string png = Slurp(d / "last.png");
+  std::string png = testhost::ReadFile(dir / "last.png");
   ASSERT_GT(png.size(), 8u + 25 + 780);
   EXPECT_EQ(png.substr(1, 3), "PNG");
   EXPECT_EQ(png.substr(12, 4), "IHDR");
@@ -204,23 +186,25 @@ TEST(Romrun, PictureOfTheLastFrame) {
 }
 
 TEST(Romrun, MissingGameExitsWithOne) {
-  Result r = Romrun("/nonexistent/game.nes");
+  testhost::TempDir dir;
+  Result r = Romrun(dir, "/nonexistent/game.nes");
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("/nonexistent/game.nes"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(Romrun("--frames x game.nes").code, 2);
-  EXPECT_EQ(Romrun("--bogus game.nes").code, 2);
+  EXPECT_EQ(Romrun(dir, "--frames x game.nes").code, 2);
+  EXPECT_EQ(Romrun(dir, "--bogus game.nes").code, 2);
 }
 
 // nestest from $C000 without a PPU-driven start: every instruction's CPU columns and cycle
 // count as in the golden log, cycles counted from the first line.
 TEST(TestRomNestest, TraceMatchesGoldenLog) {
   ZORV_REQUIRE_TESTROMS();
-  std::string dir = testhost::TestRomDir() + "/nestest";
-  Result r = Romrun("--pc C000 --sp FD --p 24 --sound 0 --frames 2 --trace trace.txt '" + dir + "/nestest.nes'");
+  std::string roms = testhost::TestRomDir() + "/nestest";
+  testhost::TempDir dir;
+  Result r = Romrun(dir, "--pc C000 --sp FD --p 24 --sound 0 --frames 2 --trace trace.txt '" + roms + "/nestest.nes'");
   ASSERT_EQ(r.code, 0) << r.err;
-  std::ifstream golden(dir + "/nestest.log");
-  std::ifstream trace(TempDir() / "trace.txt");
+  std::ifstream golden(roms + "/nestest.log");
+  std::ifstream trace(dir / "trace.txt");
   std::string g, t;
   int lines = 0;
   unsigned long long gbase = 0, tbase = 0;

@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "general.h"
 #include "git.h"
 #include "palette.h"
+#include "tempdir.h"
 #include "testhost.h"
 #include "video.h"
 #include "zorv.h"
@@ -23,17 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int kFrame = 256 * 240;
-
-std::vector<uint8> ReadFile(const std::string &path) {
-  std::vector<uint8> d;
-  FILE *fp = std::fopen(path.c_str(), "rb");
-  if (!fp) return d;
-  uint8 buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) d.insert(d.end(), buf, buf + n);
-  std::fclose(fp);
-  return d;
-}
 
 uint32 BE32(const uint8 *p) { return uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | p[3]; }
 
@@ -46,7 +35,8 @@ struct Png {
   std::vector<uint8> ihdr, plte, pixels;  // pixels: the inflated lines with their filter bytes
 };
 
-Png Decode(const std::vector<uint8> &d) {
+Png Decode(const std::string &file) {
+  std::vector<uint8> d(file.begin(), file.end());
   Png p;
   static const uint8 sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
   if (d.size() < 8 || std::memcmp(d.data(), sig, 8) != 0) {
@@ -92,7 +82,8 @@ Png Decode(const std::vector<uint8> &d) {
 
 class Video : public ::testing::Test {
  protected:
-  fs::path dir;
+  testhost::TempDir tmp;
+  fs::path dir = tmp.path();
   ZORVGI game{};
   void SetUp() override {
     ASSERT_EQ(ZORV_InitVirtualVideo(), 1);
@@ -104,10 +95,6 @@ class Video : public ::testing::Test {
     game = ZORVGI{};
     game.type = GIT_CART;
     ZORVGameInfo = nullptr;
-    dir = fs::temp_directory_path() /
-          ("zorv_video_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
     fs::create_directories(dir / "snaps");
     ZORVI_SetBaseDirectory(dir.c_str());
     for (int i = 0; i < 256; i++) ZORVD_SetPalette(uint8(i), uint8(i), uint8(255 - i), uint8(i * 7));
@@ -117,7 +104,6 @@ class Video : public ::testing::Test {
     ZORV_ResetMessages();
     FSettings.FirstSLine = 8;
     FSettings.LastSLine = 231;
-    fs::remove_all(dir);
   }
   static void FillPattern() {
     for (int i = 0; i < kFrame; i++) XBuf[i] = uint8(0x80 | ((i * 7 + i / 256) & 0x3F));
@@ -321,7 +307,7 @@ TEST_F(Video, SnapshotEqualsFrameBufferAndPalette) {
   fs::path out = dir / "shot.png";
   ASSERT_EQ(ZORV_SaveSnapshotAs(out.c_str()), 1);
   EXPECT_FALSE(fs::exists(dir / "shot.png.part"));
-  Png p = Decode(ReadFile(out));
+  Png p = Decode(testhost::ReadFile(out));
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.types, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
   EXPECT_EQ(p.width, 256u);
@@ -349,7 +335,7 @@ TEST_F(Video, SnapshotExcludesOverlays) {
   int n = TakeSnapshot();
   ASSERT_GE(n, 0);
   EXPECT_NE(std::vector<uint8>(XBuf, XBuf + kFrame), frame) << "the message was drawn";
-  Png p = Decode(ReadFile(Snap(n)));
+  Png p = Decode(testhost::ReadFile(Snap(n)));
   ASSERT_TRUE(p.ok) << p.error;
   ASSERT_EQ(p.height, 240u);
   for (int y = 0; y < 240; y++) ASSERT_EQ(0, std::memcmp(&p.pixels[y * 257 + 1], &frame[y * 256], 256)) << y;
