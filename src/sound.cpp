@@ -851,6 +851,7 @@ void SetSoundVariables(void) {
   nesincsize = static_cast<int32>((PAL ? 217921241088.0L : 234589090909.0909L) / sub);
   soundtsinc = static_cast<uint32>((PAL ? 108960620544ULL : 117294545454ULL) / sub);
   sqacc[0] = sqacc[1] = 0;
+  tcout = TriangleLevel(tristep) * 3;  // the low-quality level follows the shared step
   LoadDMCPeriod(DMCFormat);
 
   // Last, so the chip sees the new rate constants.
