@@ -226,10 +226,10 @@ int ZorvMain(int argc, char *argv[]) {
   srand(static_cast<unsigned>(plat::TickCountMs()));
   BaseDir = GetBaseDirectory(zorv_programfile.empty() ? plat::ProgramFile() : zorv_programfile);
 
-  if (CoreHas(ZORVI_GetNTSCTH)) ZORVI_GetNTSCTH(&ntsctint, &ntschue);
+  ZORVI_GetNTSCTH(&ntsctint, &ntschue);
   if (!BaseDir.empty()) LoadZORVConfig((BaseDir + "/" + kConfigName).c_str(), zorvconfig);
   CheckConfigValues();
-  if (CoreHas(ZORVI_SetNTSCTH)) ZORVI_SetNTSCTH(ntsccol, ntsctint, ntschue);
+  ZORVI_SetNTSCTH(ntsccol, ntsctint, ntschue);
 
   if (argc > 1) game = ParseArgies(argc, argv);
 
@@ -246,11 +246,11 @@ int ZorvMain(int argc, char *argv[]) {
   CreateDirs();
   SetDirs();
 
-  if (CoreHas(ZORVI_DisableSpriteLimitation)) ZORVI_DisableSpriteLimitation(eoptions & EO_NOSPRLIM);
+  ZORVI_DisableSpriteLimitation(eoptions & EO_NOSPRLIM);
   ZORVI_SetRenderedLines(srendlinen, erendlinen, srendlinep, erendlinep);
   RefreshRenderedLines();
   DoPriority();
-  if ((eoptions & EO_CPALETTE) && CoreHas(ZORVI_SetPaletteArray)) ZORVI_SetPaletteArray(cpalette);
+  if (eoptions & EO_CPALETTE) ZORVI_SetPaletteArray(cpalette);
   if (!game) fullscreen = 0;
 
   // Without a window nothing could be shown or ended by the user: report and leave.

@@ -101,9 +101,6 @@ bool CommandAvailable(int id) {
   switch (id) {
     case MENU_SAVESTATE: return CoreHas(ZORVI_SaveState);
     case MENU_LOADSTATE: return CoreHas(ZORVI_LoadState);
-    case MENU_LOGSOUND: return CoreHas(ZORVI_BeginWaveRecord) && CoreHas(ZORVI_EndWaveRecord);
-    case MENU_RESET: return CoreHas(ZORVI_ResetNES);
-    case MENU_POWER: return CoreHas(ZORVI_PowerNES);
     // Their windows and dialogs come with later parts of the program.
     case MENU_CHEATS:
     case MENU_DEBUGGER:
@@ -273,11 +270,10 @@ void LoadStateFrom(void) {
 }
 
 void CloseWave(void) {
-  if (CoreHas(ZORVI_EndWaveRecord)) ZORVI_EndWaveRecord();
+  ZORVI_EndWaveRecord();
 }
 
 int CreateSoundSave(void) {
-  if (!CoreHas(ZORVI_BeginWaveRecord)) return 0;
   CloseWave();
   std::string name = plat::SaveFileDialog("Log Sound As...", {{"MS WAVE(*.wav)", "*.wav"}}, nullptr);
   if (name.empty()) return 0;

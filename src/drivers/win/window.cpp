@@ -161,7 +161,7 @@ static void KeyDown(const plat::Event &ev) {
   if (ev.alt || ev.key == Key::F10) {
     if (ev.key == Key::F10) {
       if (!moocow) ZORVD_PrintError("Iyee");
-      if (!ev.repeat && CoreHas(ZORVI_ResetNES)) ZORVI_ResetNES();
+      if (!ev.repeat) ZORVI_ResetNES();
     } else if (ev.key == Key::Enter && !ev.repeat) {
       UpdateMenu();
       changerecursive = 1;
@@ -177,7 +177,7 @@ static void KeyDown(const plat::Event &ev) {
     case Key::F2: userpause ^= 1; break;
     case Key::F3: ToggleHideMenu(); break;
     case Key::F11:
-      if (CoreHas(ZORVI_PowerNES)) ZORVI_PowerNES();
+      ZORVI_PowerNES();
       break;
     default: break;
   }

@@ -94,7 +94,7 @@ TEST_F(FrontMenu, GreyingWithAndWithoutAGame) {
     EXPECT_FALSE(MenuState(id).enabled) << id;
   // The state and sound-log commands follow the core's save states and sound log.
   EXPECT_EQ(CommandAvailable(MENU_SAVESTATE), ZORVI_SaveState != nullptr);
-  EXPECT_EQ(MenuState(MENU_LOGSOUND).enabled, ZORVI_BeginWaveRecord != nullptr);
+  EXPECT_TRUE(MenuState(MENU_LOGSOUND).enabled);
 }
 
 TEST_F(FrontMenu, MenuTextsAsTheyAppear) {
