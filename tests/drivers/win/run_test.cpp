@@ -14,6 +14,8 @@
 #include "menu.h"
 #include "msglog.h"
 #include "plat.h"
+#include "presenter.h"
+#include "throttle.h"
 
 namespace {
 
@@ -46,14 +48,14 @@ std::string TestGame() {
   return stat(f.c_str(), &st) == 0 ? f : "/nonexistent/game.nes";
 }
 
-int RunProgram(std::vector<std::string> args) {
+int RunProgram(std::vector<std::string> args, int exitafterms = 150) {
   std::vector<char *> argv;
   for (auto &a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
   presses = 0;
   gamewhenpressed = framewhenpressed = false;
   EXPECT_TRUE(plat::Init(0, nullptr));
-  plat::StartTimer(150, PressExit);
+  plat::StartTimer(exitafterms, PressExit);
   return ZorvMain(static_cast<int>(args.size()), argv.data());
 }
 
@@ -105,6 +107,29 @@ TEST_F(FrontRun, ConfigWrittenAtExitAndReadAtNextStart) {
     ASSERT_NE(rfiles[0], nullptr);
     EXPECT_EQ(rfiles[0], game);
   }
+}
+
+int blits;
+uint64 firstblit, lastblit;
+void CountBlit(uint8 *x) {
+  lastblit = plat::ClockTicks();
+  if (!blits++) firstblit = lastblit;
+  ZORVD_BlitScreen(x);
+}
+
+TEST_F(FrontRun, GamePacedByTheClock) {
+  const std::string game = TestGame();
+  if (game.rfind("/nonexistent", 0) == 0) GTEST_SKIP() << "no test ROMs";
+  PaceHooks saved = pace;
+  pace.blit = CountBlit;
+  blits = 0;
+  EXPECT_EQ(RunProgram({"zorvane", game}, 700), 0);
+  pace = saved;
+  ASSERT_TRUE(gamewhenpressed);
+  ASSERT_GE(blits, 10);  // it ran
+  double secs = (lastblit - firstblit) / 1e9;
+  // Never faster than the console: at most one picture per NTSC frame period.
+  EXPECT_LE(blits, static_cast<int>(secs * 60.0998) + 2) << secs << " s";
 }
 
 TEST_F(FrontRun, ExitQuestionAnsweredNoThenYes) {
