@@ -7,6 +7,12 @@ using namespace ppuenv;
 
 namespace {
 
+struct PpuFrame : ppuenv::Test {};
+struct PpuHooks : ppuenv::Test {};
+struct PpuInput : ppuenv::Test {};
+struct PpuMmc5 : ppuenv::Test {};
+struct PpuSprites : ppuenv::Test {};
+
 // ---- A pixel-at-a-time model of a frame whose registers do not change while it is drawn.
 
 uint8 NtByte(uint32 nt, uint32 off) { return vnapage[nt & 3][off & 0x3FF]; }
@@ -134,7 +140,7 @@ struct Picture {
   bool sprites;
 };
 
-class PpuPicture : public ::testing::TestWithParam<Picture> {};
+struct PpuPicture : ppuenv::Test, ::testing::WithParamInterface<Picture> {};
 
 TEST_P(PpuPicture, MatchesThePixelModel) {
   const Picture p = GetParam();
@@ -165,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Picture{0x10, 0x1F, 1, 2, true},       // greyscale
                       Picture{0x00, 0x00, 0, 0, true}));     // rendering off
 
-TEST(PpuFrame, DeadFramesAfterPowerAndReset) {
+TEST_F(PpuFrame, DeadFramesAfterPowerAndReset) {
   for (int reset = 0; reset < 2; reset++) {
     PowerUp();
     if (reset) {
@@ -193,7 +199,7 @@ TEST(PpuFrame, DeadFramesAfterPowerAndReset) {
 }
 
 // Vertical blank: set at dot 341, NMI 12 dots later, flags cleared 20 lines after that.
-TEST(PpuFrame, VblankWindowAndNmi) {
+TEST_F(PpuFrame, VblankWindowAndNmi) {
   for (int pal : {0, 1}) {
     PowerLive(pal);
     W(0x2000, 0x80);
@@ -226,7 +232,7 @@ TEST(PpuFrame, VblankWindowAndNmi) {
   }
 }
 
-TEST(PpuFrame, NoNmiWhenDisabled) {
+TEST_F(PpuFrame, NoNmiWhenDisabled) {
   PowerLive();
   W(0x2000, 0x00);
   static bool nmi;
@@ -238,7 +244,7 @@ TEST(PpuFrame, NoNmiWhenDisabled) {
 }
 
 // A $2002 read in the middle of a line reports sprite 0 hit as soon as the pixel is passed.
-TEST(PpuSprites, ZeroHitInTheMiddleOfTheLine) {
+TEST_F(PpuSprites, ZeroHitInTheMiddleOfTheLine) {
   PowerLive();
   std::memset(chr, 0xFF, 16);  // tile 0 solid
   for (int i = 0; i < 0x3C0; i++) ntram[0][i] = 0;
@@ -261,7 +267,7 @@ TEST(PpuSprites, ZeroHitInTheMiddleOfTheLine) {
     EXPECT_EQ((seen[i].second & 0x40) != 0, seen[i].first > 128) << seen[i].first;
 }
 
-TEST(PpuSprites, ZeroHitRules) {
+TEST_F(PpuSprites, ZeroHitRules) {
   struct Case {
     uint8 mask, x, ybg;
     bool hit;
@@ -290,7 +296,7 @@ TEST(PpuSprites, ZeroHitRules) {
   ZORVI_SetRenderDisable(0, 0);
 }
 
-TEST(PpuSprites, OverflowAndTheLimit) {
+TEST_F(PpuSprites, OverflowAndTheLimit) {
   for (int unlimited = 0; unlimited < 2; unlimited++) {
     PowerLive();
     std::memset(chr, 0xFF, 16);
@@ -318,7 +324,7 @@ TEST(PpuSprites, OverflowAndTheLimit) {
   ZORVI_DisableSpriteLimitation(0);
 }
 
-TEST(PpuSprites, LinesOfASprite) {
+TEST_F(PpuSprites, LinesOfASprite) {
   PowerLive();
   std::memset(chr, 0xFF, 16);
   std::memset(ntram[0], 1, 0x3C0);
@@ -336,7 +342,7 @@ TEST(PpuSprites, LinesOfASprite) {
 }
 
 // Emphasis groups per line; the frame's dominant emphasis counts lines of each value.
-TEST(PpuFrame, EmphasisGroupsPerLine) {
+TEST_F(PpuFrame, EmphasisGroupsPerLine) {
   PowerLive();
   W(0x2001, 0x08);
   At(CycleAt(10, 300), [] { W(0x2001, 0x28); });
@@ -351,7 +357,7 @@ TEST(PpuFrame, EmphasisGroupsPerLine) {
   }
 }
 
-TEST(PpuFrame, MidLineAddressChangeTakesEffectAtTheTileBoundary) {
+TEST_F(PpuFrame, MidLineAddressChangeTakesEffectAtTheTileBoundary) {
   PowerLive();
   // Name table 0 shows tile 1 (solid colour 1), name table 1 tile 2 (solid colour 2).
   std::memset(chr + 16, 0xFF, 8);
@@ -380,7 +386,7 @@ TEST(PpuFrame, MidLineAddressChangeTakesEffectAtTheTileBoundary) {
   EXPECT_EQ(XBuf[49 * 256 + 200] & 0x3F, 0x11);
 }
 
-TEST(PpuFrame, BankSwitchCatchesUpFirst) {
+TEST_F(PpuFrame, BankSwitchCatchesUpFirst) {
   PowerLive();
   static uint8 other[0x2000];
   std::memset(other, 0, sizeof(other));
@@ -400,7 +406,7 @@ TEST(PpuFrame, BankSwitchCatchesUpFirst) {
 }
 
 // Board hooks: how often and at which dot of a line they are called.
-TEST(PpuHooks, LineHooksAndTheirConditions) {
+TEST_F(PpuHooks, LineHooksAndTheirConditions) {
   struct Case {
     uint8 ctrl, mask;
     bool hook2;
@@ -434,7 +440,7 @@ TEST(PpuHooks, LineHooksAndTheirConditions) {
 }
 
 // Rendering switched on during the dots after the reload still gets the call, at dot 341.
-TEST(PpuHooks, LateLineHookWhenRenderingStartsInHblank) {
+TEST_F(PpuHooks, LateLineHookWhenRenderingStartsInHblank) {
   PowerLive();
   static std::vector<uint64> at;
   at.clear();
@@ -447,7 +453,7 @@ TEST(PpuHooks, LateLineHookWhenRenderingStartsInHblank) {
   EXPECT_EQ(at[1], 7486 + 341u * 101 + 282);
 }
 
-TEST(PpuHooks, PpuHookSeesTheFetches) {
+TEST_F(PpuHooks, PpuHookSeesTheFetches) {
   PowerLive();
   static std::vector<uint32> seen;
   seen.clear();
@@ -481,7 +487,7 @@ TEST(PpuHooks, PpuHookSeesTheFetches) {
 }
 
 // A latch board switches the pattern page from its hook; the switch acts from the next tile.
-TEST(PpuHooks, HookBankSwitchActsOnTheNextTile) {
+TEST_F(PpuHooks, HookBankSwitchActsOnTheNextTile) {
   PowerLive();
   static uint8 other[0x2000];
   std::memset(other, 0, sizeof(other));
@@ -506,7 +512,7 @@ TEST(PpuHooks, HookBankSwitchActsOnTheNextTile) {
   EXPECT_EQ(XBuf[161 * 256 + 0] & 0x3F, 0x33);
 }
 
-TEST(PpuMmc5, ExtendedAttributesAndSplit) {
+TEST_F(PpuMmc5, ExtendedAttributesAndSplit) {
   static uint8 exram[0x400], vrom[0x40000];
   PowerLive();
   Lcg g{7};
@@ -568,7 +574,7 @@ TEST(PpuMmc5, ExtendedAttributesAndSplit) {
   MMC5Hack = 0;
 }
 
-TEST(PpuInput, ScanlineHookSeesLineStartsAndCatchUps) {
+TEST_F(PpuInput, ScanlineHookSeesLineStartsAndCatchUps) {
   PowerLive();
   static int starts, catchups, lastfinal;
   static bool badorder;

@@ -1,6 +1,7 @@
 // A picture unit on its own: powered, with pattern and name-table memory of the test's own and
 // a stand-in processor that only spends time and runs scheduled bus accesses at given cycles.
 #pragma once
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -110,6 +111,26 @@ struct Lcg {
     s = s * 1103515245u + 12345u;
     return (uint8)(s >> 16);
   }
+};
+
+// Gives the processor and the hooks back to the rest of the test program.
+inline void Release() {
+  X6502_Run = X6502_RunNormal;
+  onCycle = nullptr;
+  events.clear();
+  PPU_hook = nullptr;
+  GameHBIRQHook = GameHBIRQHook2 = nullptr;
+  InputScanlineHook = nullptr;
+  MMC5Hack = 0;
+  MMC5_hb = nullptr;
+  PPU_ViewHook = nullptr;
+  PAL = 0;
+  ZORVI_SetRenderDisable(0, 0);
+  ZORVI_DisableSpriteLimitation(0);
+}
+
+struct Test : ::testing::Test {
+  void TearDown() override { Release(); }
 };
 
 }  // namespace ppuenv
