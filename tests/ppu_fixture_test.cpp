@@ -9,6 +9,8 @@
 
 namespace {
 
+struct PpuFixture : pprom::Test {};
+
 std::string FrameDigest() {
   md5_context c;
   uint8 d[16];
@@ -31,7 +33,7 @@ std::vector<uint8> ReadChr(const char *path) {
 
 // Sprite 0 hit on line 100 at X 128, then $2006 = $2400 in the middle of that line, then red
 // emphasis and later all three emphasis bits.
-TEST(PpuFixture, SplitScreen) {
+TEST_F(PpuFixture, SplitScreen) {
   ASSERT_TRUE(pprom::Load(ZORV_FIXTURE_DIR "/ppu_split.nes"));
   pprom::Frames(10);
   const uint8 top = 0x16 | 0x80, bottom = 0x2A | 0x80;
@@ -70,7 +72,7 @@ TEST(PpuFixture, SplitScreen) {
   EXPECT_EQ(FrameDigest(), "eb9d411e7c752d8e27308388edb74c25");
 }
 
-TEST(PpuFixture, TallSpritesFlipsPriorityClipAndLimit) {
+TEST_F(PpuFixture, TallSpritesFlipsPriorityClipAndLimit) {
   const char *path = ZORV_FIXTURE_DIR "/ppu_sprites.nes";
   std::vector<uint8> chr = ReadChr(path);
   ASSERT_EQ(chr.size(), 0x2000u);

@@ -84,4 +84,14 @@ inline std::string ScreenText() {
   return out;
 }
 
+// Closes the game and gives the frame buffer back after each test.
+struct Test : ::testing::Test {
+  void TearDown() override {
+    ZORVI_CloseGame();
+    ZORVI_Kill();
+  }
+};
+template <class P>
+struct ParamTest : Test, ::testing::WithParamInterface<P> {};
+
 }  // namespace pprom

@@ -115,6 +115,7 @@ struct Lcg {
 
 // Gives the processor and the hooks back to the rest of the test program.
 inline void Release() {
+  ZORV_KillVirtualVideo();
   X6502_Run = X6502_RunNormal;
   onCycle = nullptr;
   events.clear();

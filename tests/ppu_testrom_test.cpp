@@ -18,7 +18,7 @@ std::ostream &operator<<(std::ostream &o, const Rom &r) { return o << r.file; }
 std::string Path(const char *file) { return testhost::TestRomDir() + "/" + file; }
 
 // Programs that report through $6000.
-struct TestRomPpuStatus : ::testing::TestWithParam<Rom> {};
+struct TestRomPpuStatus : pprom::ParamTest<Rom> {};
 
 TEST_P(TestRomPpuStatus, Reports) {
   ZORV_REQUIRE_TESTROMS();
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         Rom{"oam_read/oam_read.nes", 1, "sprite memory is not readable through $2004"}));
 
 // Older programs: the result code in a zero-page byte once the screen shows the verdict.
-struct TestRomPpuOld : ::testing::TestWithParam<Rom> {};
+struct TestRomPpuOld : pprom::ParamTest<Rom> {};
 
 int RunOld(const char *file, uint8 addr, std::string *screen) {
   if (!pprom::Load(Path(file))) return -1;
