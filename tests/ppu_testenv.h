@@ -65,6 +65,18 @@ inline void Frame() {
 // that starts with a 16-dot pre-render tail (dots are counted from the frame start).
 inline uint32 CycleAt(int y, int x) { return (uint32)((7486 + 341 * y + 16 + x) / 3); }
 
+// No board hooks, no layer switched off, the usual sprite limit.
+inline void ClearHooks() {
+  PPU_hook = nullptr;
+  GameHBIRQHook = GameHBIRQHook2 = nullptr;
+  InputScanlineHook = nullptr;
+  MMC5Hack = 0;
+  MMC5_hb = nullptr;
+  PPU_ViewHook = nullptr;
+  ZORVI_SetRenderDisable(0, 0);
+  ZORVI_DisableSpriteLimitation(0);
+}
+
 inline void PowerUp(int pal = 0) {
   if (!XBuf) ZORV_InitVirtualVideo();
   ZORVPPU_Init();
@@ -85,15 +97,8 @@ inline void PowerUp(int pal = 0) {
   for (int i = 0; i < 4; i++) vnapage[i] = ntram[i];
   PPUCHRRAM = 0xFF;
   PPUNTARAM = 0x0F;
-  PPU_hook = nullptr;
-  GameHBIRQHook = GameHBIRQHook2 = nullptr;
-  InputScanlineHook = nullptr;
-  MMC5Hack = 0;
-  MMC5_hb = nullptr;
-  PPU_ViewHook = nullptr;
   zorvindbg = 0;
-  ZORVI_SetRenderDisable(0, 0);
-  ZORVI_DisableSpriteLimitation(0);
+  ClearHooks();
 }
 
 // Setup, then the two dead frames after power-on.
@@ -119,15 +124,8 @@ inline void Release() {
   X6502_Run = X6502_RunNormal;
   onCycle = nullptr;
   events.clear();
-  PPU_hook = nullptr;
-  GameHBIRQHook = GameHBIRQHook2 = nullptr;
-  InputScanlineHook = nullptr;
-  MMC5Hack = 0;
-  MMC5_hb = nullptr;
-  PPU_ViewHook = nullptr;
   PAL = 0;
-  ZORVI_SetRenderDisable(0, 0);
-  ZORVI_DisableSpriteLimitation(0);
+  ClearHooks();
 }
 
 struct Test : ::testing::Test {
