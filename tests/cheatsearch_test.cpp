@@ -33,11 +33,6 @@ class CheatSearch : public ::testing::Test {
         &hits);
     return hits;
   }
-  static bool Has(uint32 a) {
-    for (const Hit &h : All())
-      if (h.first == a) return true;
-    return false;
-  }
 };
 }  // namespace
 
@@ -86,10 +81,7 @@ TEST_F(CheatSearch, IncreasedComparesWithThePreviousStep) {
   EXPECT_EQ(ZORVI_CheatSearchGetCount(), 0);
   // The excluded address comes back with the original the increase gave it.
   ZORVI_CheatSearchShowExcluded();
-  ASSERT_TRUE(Has(0x41));
-  for (const Hit &h : All()) {
-    if (h.first == 0x41) EXPECT_EQ(h.second.first, 3);
-  }
+  EXPECT_EQ(All()[0x41], (Hit{0x41, {3, 3}}));
 }
 
 TEST_F(CheatSearch, FilterKinds) {
