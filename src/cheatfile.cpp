@@ -41,8 +41,9 @@ static int HexDigit(char c) {
   return -1;
 }
 
-// One to maxdigits hexadecimal digits, nothing else (no sign, no blanks, no 0x).
+// Blanks, then one to maxdigits hexadecimal digits (no sign, no 0x).
 static bool ParseHex(const char *&p, int maxdigits, unsigned *out) {
+  while (*p == ' ' || *p == '\t') p++;
   unsigned v = 0;
   int n = 0;
   for (int d; n < maxdigits && (d = HexDigit(*p)) >= 0; n++, p++) v = v * 16 + d;
