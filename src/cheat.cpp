@@ -58,9 +58,9 @@ void ZORV_CheatResetRAM(void) {
 void ZORV_CheatAddRAM(int s, uint32 A, uint8 *p) {
   // A page maps whole 1 KiB pieces of the area, so an unaligned start or an area past $FFFF
   // would map bytes outside it.
-  if (!p || s <= 0 || (A & 0x3FF) || A > 0xFFFF || (A >> 10) + static_cast<uint32>(s) > 64)
-    return;
-  for (int x = 0; x < s; x++) CheatRPtrs[(A >> 10) + x] = CheatPage{p, static_cast<uint32>(x) << 10};
+  if (!p || s <= 0 || (A & 0x3FF) || A > 0xFFFF || (A >> 10) + static_cast<uint32>(s) > 64) return;
+  for (int x = 0; x < s; x++)
+    CheatRPtrs[(A >> 10) + x] = CheatPage{p, static_cast<uint32>(x) << 10};
 }
 
 // ---- Read substitution ----
@@ -181,8 +181,7 @@ int ZORVI_DelCheat(uint32 which) {
   return 1;
 }
 
-int ZORVI_SetCheat(uint32 which, const char *name, int32 a, int32 v, int compare, int s,
-                   int type) {
+int ZORVI_SetCheat(uint32 which, const char *name, int32 a, int32 v, int compare, int s, int type) {
   CHEATF *c = FindCheat(which);
   if (!c) return 0;
   if (a > 0xFFFF || v > 0xFF || !ValidCompare(compare) || !ValidType(type)) return 0;

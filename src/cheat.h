@@ -39,8 +39,7 @@ enum { CHEAT_PERIODIC = 0, CHEAT_SUBSTITUTE = 1 };
 int ZORVI_AddCheat(const char *name, uint32 addr, int val, int compare, int type);
 int ZORVI_DelCheat(uint32 which);
 int ZORVI_SetCheat(uint32 which, const char *name, int32 a, int32 v, int compare, int s, int type);
-int ZORVI_GetCheat(uint32 which, char **name, uint32 *a, uint8 *v, int *compare, int *s,
-                   int *type);
+int ZORVI_GetCheat(uint32 which, char **name, uint32 *a, uint8 *v, int *compare, int *s, int *type);
 int ZORVI_ToggleCheat(uint32 which);
 void ZORVI_ListCheats(int (*callb)(char *name, uint32 a, uint8 v, int compare, int s, int type,
                                    void *data),

@@ -131,7 +131,9 @@ static bool WriteCheats(FILE *fp) {
   return std::fflush(fp) == 0 && !std::ferror(fp);
 }
 
-static bool HaveCheats(void) { return ZORVI_GetCheat(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }
+static bool HaveCheats(void) {
+  return ZORVI_GetCheat(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
 
 // Writes the list beside the game's cheat file and moves it into place, so that a failed write
 // leaves the old file as it was. An empty list removes the file.

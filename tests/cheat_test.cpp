@@ -131,8 +131,8 @@ TEST_F(CheatEngine, AreasThatDoNotFitThePageTableAreRefused) {
     int s;
     uint32 A;
   };
-  const Row refused[] = {{2, 0xFC00}, {65, 0x0000}, {1, 0x10000}, {1, 0x6001}, {0, 0x6000},
-                         {-1, 0x6000}};
+  const Row refused[] = {{2, 0xFC00}, {65, 0x0000}, {1, 0x10000},
+                         {1, 0x6001}, {0, 0x6000},  {-1, 0x6000}};
   for (const Row &r : refused) {
     SCOPED_TRACE(r.A);
     ZORV_CheatResetRAM();
@@ -177,10 +177,9 @@ TEST_F(CheatEngine, ListCallsEditTheListInOrder) {
   std::string seen;
   ZORVI_ListCheats(
       [](char *name, uint32 a, uint8 v, int compare, int s, int type, void *data) {
-        *static_cast<std::string *>(data) += std::string(name) + "," + std::to_string(a) + "," +
-                                             std::to_string(v) + "," + std::to_string(compare) +
-                                             "," + std::to_string(s) + "," +
-                                             std::to_string(type) + ";";
+        *static_cast<std::string *>(data) +=
+            std::string(name) + "," + std::to_string(a) + "," + std::to_string(v) + "," +
+            std::to_string(compare) + "," + std::to_string(s) + "," + std::to_string(type) + ";";
         return 1;
       },
       &seen);

@@ -38,7 +38,8 @@ const GenieCase kGenie[] = {
     // G Z U X X K V S = 4 2 B A A C E D: 8000+2000+C00+30+A, value (0|2)(4|8) = 2C,
     // compare (8|5)(6|8) = DE.
     {"GZUXXKVS", 0xAC3A, 0x2C, 0xDE},
-    // P E U X X K U A = 1 8 B A A C B 0: 8000+2000+C00+B0+A, value 0 (1|0), compare (8|0)(3|8) = 8B.
+    // P E U X X K U A = 1 8 B A A C B 0: 8000+2000+C00+B0+A, value 0 (1|0),
+    // compare (8|0)(3|8) = 8B.
     {"PEUXXKUA", 0xACBA, 0x01, 0x8B},
     {"NNNNNNNN", 0xFFFF, 0xFF, 0xFF},
 };

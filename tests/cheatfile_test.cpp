@@ -82,7 +82,8 @@ TEST_F(CheatFile, LinesRead) {
   const std::string longname(2047 - 8, 'A');
   const Case cases[] = {
       {"enabled periodic", "0300:05:Lives\n", {{"Lives", 0x300, 5, -1, 1, 0}}},
-      {"disabled substitution with compare", "SC:0300:05:03:Lives\n",
+      {"disabled substitution with compare",
+       "SC:0300:05:03:Lives\n",
        {{"Lives", 0x300, 5, 3, 0, 1}}},
       {"substitution", "Sc000:ab:Sub\n", {{"Sub", 0xC000, 0xAB, -1, 1, 1}}},
       {"compare", "C0300:05:ff:Cmp\n", {{"Cmp", 0x300, 5, 0xFF, 1, 0}}},
@@ -99,7 +100,8 @@ TEST_F(CheatFile, LinesRead) {
       {"zero byte", std::string("0300:05:a\0b\n", 12), {{"a b", 0x300, 5, -1, 1, 0}}},
       {"CR inside ends the name", "0300:05:ab\rcd\n", {{"ab", 0x300, 5, -1, 1, 0}}},
       // The rest of an over-long line is dropped, even where it looks like a cheat.
-      {"over-long line", "0300:05:" + longname + "0500:07:Fake\n0400:06:Next\n",
+      {"over-long line",
+       "0300:05:" + longname + "0500:07:Fake\n0400:06:Next\n",
        {{longname, 0x300, 5, -1, 1, 0}, {"Next", 0x400, 6, -1, 1, 0}}},
       {"empty", "\n", {}},
       {"prefix only", "SC:\n", {}},
@@ -145,9 +147,12 @@ TEST_F(CheatFile, LinesWritten) {
 
 TEST_F(CheatFile, RoundTripKeepsTheList) {
   const std::vector<Cheat> want = {
-      {"Lives", 0x300, 5, -1, 1, 0},      {"Lives", 0x300, 5, 3, 0, 1},
-      {"Sub", 0xC000, 0xAB, -1, 1, 1},    {"Cmp", 0x0001, 0, 0, 0, 0},
-      {":0500:07: colon", 2, 0xFF, -1, 1, 0}, {"", 0xFFFF, 1, 0xFF, 1, 1},
+      {"Lives", 0x300, 5, -1, 1, 0},
+      {"Lives", 0x300, 5, 3, 0, 1},
+      {"Sub", 0xC000, 0xAB, -1, 1, 1},
+      {"Cmp", 0x0001, 0, 0, 0, 0},
+      {":0500:07: colon", 2, 0xFF, -1, 1, 0},
+      {"", 0xFFFF, 1, 0xFF, 1, 1},
       {"odd ~!@#$%^&*()[]{}\"'\\", 0x6000, 0x80, -1, 0, 1},
   };
   for (const Cheat &c : want) {

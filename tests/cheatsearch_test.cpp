@@ -94,7 +94,7 @@ TEST_F(CheatSearch, FilterKinds) {
   const uint8 cur[] = {2, 4, 5, 3, 5, 9};
   const Case cases[] = {
       {0, 3, 4, {0x11}},
-      {1, 3, 1, {0x10, 0x11}},          // original 3 and now 2 or 4
+      {1, 3, 1, {0x10, 0x11}},                  // original 3 and now 2 or 4
       {1, 3 + 0x100, 1 + 0x300, {0x10, 0x11}},  // values are taken as bytes
       {2, 0, 2, {0x12, 0x14}},
       {3, 0, 0, {0x10, 0x11, 0x12, 0x14}},
@@ -183,10 +183,7 @@ TEST_F(CheatSearch, ListingsStopWhenTheCallbackSaysSo) {
 
   int calls = 0;
   ZORVI_CheatSearchGet(
-      [](uint32, uint8, uint8, void *d) {
-        return ++*static_cast<int *>(d) < 3 ? 1 : 0;
-      },
-      &calls);
+      [](uint32, uint8, uint8, void *d) { return ++*static_cast<int *>(d) < 3 ? 1 : 0; }, &calls);
   EXPECT_EQ(calls, 3);
 }
 

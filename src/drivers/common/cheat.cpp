@@ -149,11 +149,10 @@ static void AddCheatParam(uint32 A, int V) {
     std::fputs("Error adding cheat.\n", conout);
     return;
   }
-  std::fprintf(conout, "Add cheat \"%s\" for address $%04x with value %03d?\n", name.c_str(), a,
-               v);
+  std::fprintf(conout, "Add cheat \"%s\" for address $%04x with value %03d?\n", name.c_str(), a, v);
   if (!Confirm(false)) return;
   std::fputs(ZORVI_AddCheat(name.c_str(), a, v, -1, CHEAT_PERIODIC) ? "Cheat added.\n"
-                                                                     : "Error adding cheat.\n",
+                                                                    : "Error adding cheat.\n",
              conout);
 }
 
@@ -244,8 +243,9 @@ static void AddCodeCheat(bool genie) {
     std::fputs("Invalid Game Genie code.\n", conout);
     return;
   }
-  std::fputs(ZORVI_AddCheat(name.c_str(), a, v, c, type) ? "Cheat added.\n" : "Error adding cheat.\n",
-             conout);
+  std::fputs(
+      ZORVI_AddCheat(name.c_str(), a, v, c, type) ? "Cheat added.\n" : "Error adding cheat.\n",
+      conout);
 }
 
 static void AddGGCheat(void) { AddCodeCheat(true); }
@@ -284,8 +284,10 @@ static void ShowResults(void) {
 }
 
 static void DoSearch(void) {
-  static const char *const kFilters[] = {"O==V1 && C==V2", "O==V1 && |O-C|==V2", "|O-C|==V2",
-                                         "O!=C", "Value decreased", "Value increased"};
+  static const char *const kFilters[] = {
+      "O==V1 && C==V2", "O==V1 && |O-C|==V2", "|O-C|==V2",
+      "O!=C",           "Value decreased",    "Value increased",
+  };
   std::fputs("\nSearch Filter:\n", conout);
   for (int i = 0; i < 6; i++) std::fprintf(conout, "%d) %s\n", i + 1, kFilters[i]);
   int sel, v1 = searchv1, v2 = searchv2;
