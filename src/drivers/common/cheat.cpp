@@ -24,6 +24,7 @@ enum { ANSWER_MAX = 2047, PAGE_ROWS = 16 };
 
 static FILE *conin = stdin;
 static FILE *conout = stdout;
+static bool conended = false;  // the input has ended: every menu returns
 
 // Kept between searches like the dialog's fields.
 static int searchkind = 0;
@@ -41,6 +42,7 @@ static bool GetLine(std::string &line) {
     if (ch == '\n') break;
     if (ch != '\r' && line.size() < ANSWER_MAX) line += static_cast<char>(ch);
   }
+  if (!any) conended = true;
   return any;
 }
 
@@ -53,7 +55,7 @@ static std::string Trim(const std::string &s) {
 static bool ParseDec(const std::string &text, int lo, int hi, int *out) {
   std::string s = Trim(text);
   size_t i = (s.size() > 0 && s[0] == '-') ? 1 : 0;
-  if (i == s.size() || s.size() - i > 4) return false;
+  if (i == s.size() || s.size() - i > 6) return false;
   for (size_t k = i; k < s.size(); k++)
     if (!std::isdigit(static_cast<unsigned char>(s[k]))) return false;
   int v = std::atoi(s.c_str());
@@ -345,12 +347,12 @@ static void DoMenu(const MENU *menu) {
     int k;
     if (ParseDec(line, 1, items, &k)) {
       const MENU &m = menu[k - 1];
-      if (m.type) {
+      if (m.type)
         m.action.func();
-      } else {
+      else
         DoMenu(m.action.menu);
-        ShowMenu(menu);
-      }
+      if (conended) return;
+      if (!m.type) ShowMenu(menu);
     } else if (line.size() == 1 && std::toupper(static_cast<unsigned char>(line[0])) == 'D') {
       ShowMenu(menu);
     } else if (line.size() == 1 && std::toupper(static_cast<unsigned char>(line[0])) == 'X') {
@@ -364,6 +366,7 @@ static void DoMenu(const MENU *menu) {
 void DoConsoleCheatConfigIO(FILE *in, FILE *out) {
   conin = in;
   conout = out;
+  conended = false;
   DoMenu(MainMenu);
   std::fflush(conout);
   conin = stdin;
