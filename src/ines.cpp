@@ -365,7 +365,7 @@ int iNESLoad(const char *name, ZORVFILE *fp) {
   // The header is only a claim: the file must hold all of it before anything is allocated.
   const uint64 need = trainer + uint64(prgbanks) * 0x4000 + uint64(chrbanks) * 0x2000;
   const long total = ZORV_fgetsize(fp), pos = ZORV_ftell(fp);
-  if (total >= 0 && pos >= 0 && uint64(total - pos) < need) {
+  if (total >= 0 && pos >= 0 && (total < pos || uint64(total - pos) < need)) {
     Damaged(name);
     return Reject(fp);
   }

@@ -14,3 +14,5 @@ void ZORV_VSUniToggleDIP(int w);
 void ZORV_VSUniCheck(uint64 md5partial, int *MapperNo, uint8 *Mirroring);
 // The VS rows of the save state, registered by the loaders for a VS game.
 extern SFORMAT ZORV_VSUNI_STATEINFO[];
+// The DIP-switch panel while it is on; called by ZORV_PutImage each frame.
+void ZORV_VSUniDraw(uint8 *XBuf);

@@ -121,6 +121,7 @@ void X6502_RunNormal(int32 cycles) {
   uint8 cA = X.A, cX = X.X, cY = X.Y, cS = X.S, cP = X.P;
   do {
     if (ZORV_UNLIKELY(X.IRQlow)) {
+      X.PC = cPC;
 #include "ops/interrupt.inc"
       if (X.count <= 0) {
         X.mooPI = cP;

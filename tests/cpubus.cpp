@@ -6,7 +6,7 @@
 #include "zorv.h"
 
 namespace cpubus {
-std::vector<Access> log;
+std::vector<Access> trace;
 bool logging = true;
 uint8 mem[0x10000];
 
@@ -21,12 +21,12 @@ void Poke(uint16 a, uint8 v) {
 
 uint8 Read(uint32 A) {
   uint8 v = Peek((uint16)A);
-  if (logging) log.push_back({'R', (uint16)A, v, false});
+  if (logging) trace.push_back({'R', (uint16)A, v, false});
   return v;
 }
 
 void Write(uint32 A, uint8 V) {
-  if (logging) log.push_back({'W', (uint16)A, V, false});
+  if (logging) trace.push_back({'W', (uint16)A, V, false});
   Poke((uint16)A, V);
 }
 
@@ -84,7 +84,7 @@ void CpuTest::SetUp() {
   X.PC = 0x8000;
   X.S = 0xFD;
   X.P = X.mooPI = I_FLAG;
-  cpubus::log.clear();
+  cpubus::trace.clear();
   cpubus::logging = true;
   pcs.clear();
   hookcycles.clear();
@@ -95,7 +95,7 @@ void CpuTest::TearDown() {
   MapIRQHook = nullptr;
   PAL = 0;
   ZORV_InstallDefaultHandlers();
-  cpubus::log.clear();
+  cpubus::trace.clear();
 }
 
 uint32 CpuTest::Step() {

@@ -1,4 +1,4 @@
-// A recording CPU bus for the processor tests: handlers over the whole address space log every
+// A recording CPU bus for the processor tests: handlers over the whole address space record every
 // access in order. $0000-$1FFF reach the console RAM and its mirrors, everything else a 64 KiB
 // array. The fast core reads and writes zero page and the stack in RAM without the bus, so those
 // accesses are marked `direct`: only the debug core shows them.
@@ -21,7 +21,7 @@ inline Access W(uint16 a, int v) { return {'W', a, v, false}; }
 inline Access ZR(uint16 a, int v = -1) { return {'R', a, v, true}; }
 inline Access ZW(uint16 a, int v) { return {'W', a, v, true}; }
 
-extern std::vector<Access> log;
+extern std::vector<Access> trace;
 extern bool logging;
 extern uint8 mem[0x10000];
 

@@ -147,8 +147,11 @@ const AccessCase kAccessCases[] = {
 };
 
 // Test access hooks: reads always happen, writes only in the real pass.
-std::vector<int> writehook_preexec;
-uint8 TestReadHook(X6502 *x, uint32 A) { return ARead[A](A); }
+std::vector<int> readhook_preexec, writehook_preexec;
+uint8 TestReadHook(X6502 *x, uint32 A) {
+  readhook_preexec.push_back(x->preexec);
+  return ARead[A](A);
+}
 void TestWriteHook(X6502 *x, uint32 A, uint8 V) {
   writehook_preexec.push_back(x->preexec);
   if (!x->preexec) BWrite[A](A, V);
@@ -181,7 +184,7 @@ class CpuAccess : public CpuTest {
     X.IRQlow = 0;
     X.jammed = 0;
     timestamp = 0;
-    log.clear();
+    trace.clear();
   }
 };
 
@@ -203,16 +206,16 @@ TEST_F(CpuAccess, EachModeMakesItsBusAccesses) {
       EXPECT_EQ(Step(), c.cycles);
       EXPECT_EQ(X.PC, c.pc);
       if (mode == kFast) {
-        EXPECT_TRUE(SameAccesses(visible, log));
+        EXPECT_TRUE(SameAccesses(visible, trace));
       } else if (mode == kDebugCPUHook) {
         EXPECT_EQ(cpuhook_calls, 1);
         EXPECT_EQ(cpuhook_pc, c.org);
-        EXPECT_TRUE(SameAccesses(c.expect, log));
+        EXPECT_TRUE(SameAccesses(c.expect, trace));
       } else {
         // The trial pass reads what the instruction reads and writes nothing.
         std::vector<Access> both = reads;
         both.insert(both.end(), c.expect.begin(), c.expect.end());
-        EXPECT_TRUE(SameAccesses(both, log));
+        EXPECT_TRUE(SameAccesses(both, trace));
       }
       after[mode] = X;
     }
@@ -231,12 +234,14 @@ TEST_F(CpuAccess, EachModeMakesItsBusAccesses) {
 TEST_F(CpuAccess, StoreReachesWriteHookInTrialThenRealPass) {
   Load(0x8000, {0x8D, 0x00, 0x20});  // STA $2000
   X.A = 0x80;
+  readhook_preexec.clear();
   writehook_preexec.clear();
   X6502_Debug(nullptr, TestReadHook, TestWriteHook);
   Step();
+  EXPECT_EQ(readhook_preexec, (std::vector<int>{1, 1, 1, 0, 0, 0}));
   EXPECT_EQ(writehook_preexec, (std::vector<int>{1, 0}));
   int writes = 0;
-  for (const Access &a : log) writes += a.kind == 'W';
+  for (const Access &a : trace) writes += a.kind == 'W';
   EXPECT_EQ(writes, 1);
   EXPECT_EQ(mem[0x2000], 0x80);
   EXPECT_EQ(X.preexec, 0);

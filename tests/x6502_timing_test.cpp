@@ -201,11 +201,11 @@ TEST_F(CpuTiming, BudgetAtOrBelowZeroRunsNothing) {
   X.count = -10000;
   X6502_Run(100);
   EXPECT_EQ(X.count, -10000 + 1600);
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(trace.empty());
   EXPECT_EQ(X.PC, 0x8000);
   X.count = -16;
   X6502_Run(1);
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(trace.empty());
   EXPECT_EQ(timestamp, 0u);
 }
 
@@ -344,7 +344,7 @@ TEST_F(CpuDma, VectorPeekReadsInOrderWithSideEffectsOff) {
   EXPECT_EQ(reset, 0x4433);
   EXPECT_EQ(nmi, 0x2211);
   EXPECT_EQ(irq, 0x6655);
-  EXPECT_TRUE(SameAccesses({R(0xFFFC), R(0xFFFD), R(0xFFFA), R(0xFFFB), R(0xFFFE), R(0xFFFF)}, log));
+  EXPECT_TRUE(SameAccesses({R(0xFFFC), R(0xFFFD), R(0xFFFA), R(0xFFFB), R(0xFFFE), R(0xFFFF)}, trace));
   EXPECT_EQ(vector_dbg, (std::vector<int>(6, 1)));
   EXPECT_EQ(zorvindbg, 0);
   EXPECT_EQ(X.DB, 0x66);

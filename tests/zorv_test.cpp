@@ -1,5 +1,7 @@
 // The core's front door without a game: settings calls, failed loads, the frame call.
 #include <gtest/gtest.h>
+#include "bus.h"
+#include "x6502.h"
 #include "driver.h"
 #include "testhost.h"
 #include "zorv.h"
@@ -103,4 +105,43 @@ TEST_F(CoreLifecycle, ResetAndPowerWithoutGameChangeNothing) {
   ResetNES();
   EXPECT_EQ(timestampbase, before);
   EXPECT_EQ(ZORVGameInfo, nullptr);
+}
+
+namespace {
+const char *SmokeRom() { return ZORV_FIXTURE_DIR "/smoke.nes"; }
+}  // namespace
+
+TEST_F(CoreLifecycle, PowerOnFillsRamWithItsPattern) {
+  ASSERT_NE(ZORVI_LoadGame(SmokeRom()), nullptr);
+  for (uint32 a = 0; a < 0x2000; a++) {
+    const uint8 want = (a & 4) ? 0x7F : 0x00;
+    ASSERT_EQ(ARead[a](a), want) << std::hex << a;
+  }
+  ZORVI_CloseGame();
+  EXPECT_EQ(ZORVGameInfo, nullptr);
+}
+
+TEST_F(CoreLifecycle, AFailedLoadStillClosesTheGameBefore) {
+  ASSERT_NE(ZORVI_LoadGame(SmokeRom()), nullptr);
+  EXPECT_EQ(ZORVI_LoadGame("/nonexistent/second.nes"), nullptr);
+  EXPECT_EQ(ZORVGameInfo, nullptr);
+  uint8 *gfx = reinterpret_cast<uint8 *>(1);
+  ZORVI_Emulate(&gfx, nullptr, nullptr, 0);
+  EXPECT_EQ(gfx, nullptr);
+}
+
+TEST_F(CoreLifecycle, VideoSystemFollowsTheUsersChoiceForAnyGame) {
+  ZORVI_SetVidSystem(0);
+  ASSERT_NE(ZORVI_LoadGame(SmokeRom()), nullptr);
+  EXPECT_EQ(ZORVGameInfo->vidsys, GIV_USER);
+  EXPECT_EQ(ZORVI_GetCurrentVidSystem(nullptr, nullptr), 0);
+  ZORVI_SetVidSystem(1);
+  EXPECT_EQ(PAL, 1);
+  EXPECT_EQ(ZORVI_GetDesiredFPS(), 838977920);
+  ZORVI_SetVidSystem(0);
+  EXPECT_EQ(PAL, 0);
+  ZORVGameInfo->vidsys = GIV_PAL;  // a PAL-only game ignores the user's NTSC
+  ZORV_ResetVidSys();
+  EXPECT_EQ(ZORVI_GetDesiredFPS(), 838977920);
+  ZORVI_CloseGame();
 }
