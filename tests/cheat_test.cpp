@@ -4,7 +4,11 @@
 #include <string>
 #include "bus.h"
 #include "cheat.h"
+#include "driver.h"
+#include "general.h"
+#include "tempdir.h"
 #include "testhost.h"
+#include "zorv.h"
 
 namespace {
 // Stands in for cartridge ROM: every address reads its low byte, and the reads are counted so a
@@ -232,4 +236,65 @@ TEST_F(CheatEngine, OutOfRangeFieldsAreRefusedAndChangeNothing) {
   EXPECT_EQ(v, 1);
   EXPECT_EQ(c, 2);
   EXPECT_EQ(t, CHEAT_SUBSTITUTE);
+}
+
+namespace {
+// A running game: the fixture copies the bytes at $8000-$8002 and $0300 into RAM every frame.
+class CheatGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(ZORVI_Initialize(), 1);
+    ZORVI_CloseGame();
+    ASSERT_FALSE(dir.path().empty());
+    ZORVI_SetDirOverride(ZORVIOD_CHEATS, const_cast<char *>(dir.path().c_str()));
+    testhost::Clear();
+  }
+  void TearDown() override {
+    ZORVI_CloseGame();
+    ZORVI_SetDirOverride(ZORVIOD_CHEATS, nullptr);
+    ZORVI_Kill();
+  }
+  static void Frames(int n) {
+    for (int i = 0; i < n; i++) ZORVI_Emulate(nullptr, nullptr, nullptr, 0);
+  }
+  testhost::TempDir dir;
+};
+}  // namespace
+
+TEST_F(CheatGame, CheatsFromTheGamesFileActOnTheRunningGame) {
+  const std::string file = dir / "cheat_copy.cht";
+  testhost::WriteFile(file,
+                      "S8000:55:plain\n"
+                      "SC8001:66:d8:compare hit\n"
+                      "SC8002:77:00:compare miss\n"
+                      "0300:42:periodic\n"
+                      "8003:99:periodic on ROM\n");
+  ASSERT_NE(ZORVI_LoadGame(ZORV_FIXTURE_DIR "/cheat_copy.nes"), nullptr);
+  Frames(3);
+  EXPECT_EQ(RAM[0x200], 0x55);
+  EXPECT_EQ(RAM[0x201], 0x66);
+  EXPECT_EQ(RAM[0x202], 0xA2);
+  EXPECT_EQ(RAM[0x301], 0x42);
+  EXPECT_EQ(ARead[0x8003](0x8003), 0xFF);  // the ROM itself is untouched
+
+  // Power-on rebuilds the bus and clears RAM; the cheats hook the new handlers again.
+  PowerNES();
+  EXPECT_EQ(RAM[0x200], 0x00);
+  Frames(3);
+  EXPECT_EQ(RAM[0x200], 0x55);
+  EXPECT_EQ(RAM[0x301], 0x42);
+
+  ASSERT_EQ(ZORVI_ToggleCheat(0), 0);
+  Frames(1);
+  EXPECT_EQ(RAM[0x200], 0x78);
+
+  // Closing writes the changed list back.
+  ZORVI_CloseGame();
+  EXPECT_EQ(testhost::ReadFile(file),
+            "S:8000:55:plain\n"
+            "SC8001:66:d8:compare hit\n"
+            "SC8002:77:00:compare miss\n"
+            "0300:42:periodic\n"
+            "8003:99:periodic on ROM\n");
+  EXPECT_TRUE(testhost::errors.empty());
 }
