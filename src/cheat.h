@@ -75,6 +75,13 @@ void CheatUnhookAll(void);
 extern int savecheats;
 // Frees the RAM-search buffer.
 void CheatSearchFree(void);
+// The value of a hexadecimal digit, or -1.
+inline int CheatHexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 // Visible memory of CPU address A, or null.
 inline uint8 *CheatMem(uint32 A) {
   const CheatPage &p = CheatRPtrs[(A >> 10) & 63];

@@ -27,18 +27,12 @@ int ZORVI_DecodeGG(const char *str, uint16 *a, uint8 *v, int *c) {
   return 1;
 }
 
-static int HexValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10 : -1;
-}
-
 // Eight hexadecimal digits, four bytes b1-b4; only b3 and b4 carry the address.
 int ZORVI_DecodePAR(const char *str, uint16 *a, uint8 *v, int *c, int *type) {
   if (std::strlen(str) != 8) return 0;
   unsigned b[4];
   for (int i = 0; i < 4; i++) {
-    int hi = HexValue(str[2 * i]), lo = HexValue(str[2 * i + 1]);
+    int hi = CheatHexDigit(str[2 * i]), lo = CheatHexDigit(str[2 * i + 1]);
     if (hi < 0 || lo < 0) return 0;
     b[i] = static_cast<unsigned>(hi * 16 + lo);
   }

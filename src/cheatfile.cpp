@@ -34,19 +34,12 @@ static bool ReadLine(FILE *fp, char (&buf)[LINE_MAX + 1]) {
   return any;
 }
 
-static int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Blanks, then one to maxdigits hexadecimal digits (no sign, no 0x).
 static bool ParseHex(const char *&p, int maxdigits, unsigned *out) {
   while (*p == ' ' || *p == '\t') p++;
   unsigned v = 0;
   int n = 0;
-  for (int d; n < maxdigits && (d = HexDigit(*p)) >= 0; n++, p++) v = v * 16 + d;
+  for (int d; n < maxdigits && (d = CheatHexDigit(*p)) >= 0; n++, p++) v = v * 16 + d;
   *out = v;
   return n > 0;
 }

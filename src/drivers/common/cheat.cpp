@@ -18,7 +18,6 @@ struct MENU {
   int type;  // 1: call func, 0: enter menu
 };
 
-enum Answer { ANSWER_EMPTY, ANSWER_GIVEN, ANSWER_BAD, ANSWER_EOF };
 enum { ANSWER_MAX = 2047, PAGE_ROWS = 16 };
 }  // namespace
 
@@ -75,26 +74,33 @@ static bool ParseAddress(const std::string &text, uint32 *out) {
   return true;
 }
 
-static Answer AskDec(const char *prompt, int cur, int lo, int hi, int *out) {
+// The number typed, or cur for an empty answer; false for a number out of range, anything that
+// is not a number, and the end of the input.
+static bool AskDec(const char *prompt, int cur, int lo, int hi, int *out) {
   std::string line;
   std::fprintf(conout, prompt, cur);
-  if (!GetLine(line)) return ANSWER_EOF;
+  if (!GetLine(line)) return false;
   if (Trim(line).empty()) {
     *out = cur;
-    return ANSWER_EMPTY;
+    return true;
   }
-  return ParseDec(line, lo, hi, out) ? ANSWER_GIVEN : ANSWER_BAD;
+  return ParseDec(line, lo, hi, out);
 }
 
-static Answer AskAddress(uint32 cur, uint32 *out) {
+static bool AskAddress(uint32 cur, uint32 *out) {
   std::string line;
   std::fprintf(conout, "Address [$%04x]: ", cur);
-  if (!GetLine(line)) return ANSWER_EOF;
+  if (!GetLine(line)) return false;
   if (Trim(line).empty()) {
     *out = cur;
-    return ANSWER_EMPTY;
+    return true;
   }
-  return ParseAddress(line, out) ? ANSWER_GIVEN : ANSWER_BAD;
+  return ParseAddress(line, out);
+}
+
+// A refused answer: says so unless the input has simply ended.
+static void Refuse(const char *text) {
+  if (!conended) std::fputs(text, conout);
 }
 
 static bool AskText(const char *prompt, std::string &out) {
@@ -143,12 +149,8 @@ static void AddCheatParam(uint32 A, int V) {
   uint32 a;
   int v;
   if (!AskText("Name: ", name)) return;
-  Answer r = AskAddress(A, &a);
-  if (r == ANSWER_EOF) return;
-  if (r != ANSWER_BAD) r = AskDec("Value [%03d]: ", V, 0, 255, &v);
-  if (r == ANSWER_EOF) return;
-  if (r == ANSWER_BAD) {
-    std::fputs("Error adding cheat.\n", conout);
+  if (!AskAddress(A, &a) || !AskDec("Value [%03d]: ", V, 0, 255, &v)) {
+    Refuse("Error adding cheat.\n");
     return;
   }
   std::fprintf(conout, "Add cheat \"%s\" for address $%04x with value %03d?\n", name.c_str(), a, v);
@@ -181,16 +183,10 @@ static void ModifyCheat(int which) {
 
   uint32 na;
   int nv, nc, nt;
-  Answer r = AskAddress(a, &na);
-  if (r == ANSWER_EOF) return;
-  if (r != ANSWER_BAD) r = AskDec("Value [%03d]: ", v, 0, 255, &nv);
-  if (r == ANSWER_EOF) return;
-  if (r != ANSWER_BAD) r = AskDec("Compare [%3d]: ", compare, -1, 255, &nc);
-  if (r == ANSWER_EOF) return;
-  if (r != ANSWER_BAD) r = AskDec("Type(0=Old Style, 1=Read Substitute) [%1d]: ", type, 0, 1, &nt);
-  if (r == ANSWER_EOF) return;
-  if (r == ANSWER_BAD) {
-    std::fputs("Error modifying cheat.\n", conout);
+  if (!AskAddress(a, &na) || !AskDec("Value [%03d]: ", v, 0, 255, &nv) ||
+      !AskDec("Compare [%3d]: ", compare, -1, 255, &nc) ||
+      !AskDec("Type(0=Old Style, 1=Read Substitute) [%1d]: ", type, 0, 1, &nt)) {
+    Refuse("Error modifying cheat.\n");
     return;
   }
   std::string en;
@@ -293,14 +289,10 @@ static void DoSearch(void) {
   std::fputs("\nSearch Filter:\n", conout);
   for (int i = 0; i < 6; i++) std::fprintf(conout, "%d) %s\n", i + 1, kFilters[i]);
   int sel, v1 = searchv1, v2 = searchv2;
-  Answer r = AskDec("\nSelection [%d]> ", searchkind + 1, 1, 6, &sel);
-  if (r == ANSWER_EOF) return;
-  if (r != ANSWER_BAD && sel <= 2) r = AskDec("V1 [%03d]: ", searchv1, 0, 255, &v1);
-  if (r == ANSWER_EOF) return;
-  if (r != ANSWER_BAD && sel <= 3) r = AskDec("V2 [%03d]: ", searchv2, 0, 255, &v2);
-  if (r == ANSWER_EOF) return;
-  if (r == ANSWER_BAD) {
-    std::fputs("Invalid command.\n", conout);
+  if (!AskDec("\nSelection [%d]> ", searchkind + 1, 1, 6, &sel) ||
+      (sel <= 2 && !AskDec("V1 [%03d]: ", searchv1, 0, 255, &v1)) ||
+      (sel <= 3 && !AskDec("V2 [%03d]: ", searchv2, 0, 255, &v2))) {
+    Refuse("Invalid command.\n");
     return;
   }
   searchkind = sel - 1;
