@@ -64,7 +64,7 @@ static int32 fhinc = 357960;
 static uint8 IRQFrameMode;
 
 static uint8 DMCFormat, DMCAddressLatch, DMCSizeLatch;
-static int32 DMCPeriod;
+static int32 DMCPeriod = 428;  // a valid rate before power-on, so the output unit never spins
 static int32 DMCacc;
 static uint8 DMCBitCount;
 static uint32 DMCAddress;
