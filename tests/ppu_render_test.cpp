@@ -1,7 +1,10 @@
 // Frames of the picture unit driven by a stand-in processor: timing, the picture against a
 // pixel-by-pixel model, sprites, sprite 0 hit, mid-line changes, board hooks, MMC5 modes.
 #include <gtest/gtest.h>
+#include "git.h"
+#include "palette.h"
 #include "ppu_testenv.h"
+#include "testhost.h"
 
 using namespace ppuenv;
 
@@ -241,6 +244,85 @@ TEST_F(PpuFrame, NoNmiWhenDisabled) {
   Frame();
   onCycle = nullptr;
   EXPECT_FALSE(nmi);
+}
+
+// The host palette's emphasis rows follow the emphasis most lines of a frame were drawn with.
+TEST_F(PpuFrame, DominantEmphasisReachesThePalette) {
+  static ZORVGI game;
+  std::memset(&game, 0, sizeof(game));
+  game.type = GIT_CART;
+  ZORVGameInfo = &game;
+  ZORV_ResetPalette();
+  // The rows each value gives, for comparison.
+  uint8 rows[7][64][3];
+  for (int d = 1; d <= 6; d++) {
+    SetNESDeemph((uint8)d, 1);
+    std::memcpy(rows[d], testhost::palette[64], sizeof(rows[d]));
+  }
+  struct Case {
+    uint8 start;                        // $2001 before the frame
+    std::vector<std::pair<int, uint8>> writes;  // (line, $2001) in the frame's hblanks
+    int want;
+  };
+  const Case cases[] = {
+      {0x68, {{99, 0xA8}}, 5},              // 100 lines of 3, 140 of 5
+      {0x48, {{119, 0x88}}, 2},             // 120 lines each of 2 and 4: the lower wins
+      {0x48, {{9, 0x08}, {19, 0x88}}, 4},   // $08 keeps 2 for lines 10-19; 4 from line 20
+      {0xE8, {{200, 0x28}}, 1},             // all three bits never count: 39 lines of 1 win
+  };
+  for (const Case &c : cases) {
+    PowerLive();
+    SetNESDeemph(c.want == 1 ? 2 : 1, 1);  // something else first
+    W(0x2001, c.start);
+    for (auto [line, v] : c.writes) {
+      uint8 val = v;
+      At(CycleAt(line, 300), [val] { W(0x2001, val); });
+    }
+    Frame();
+    int got = 0;
+    for (int d = 1; d <= 6; d++)
+      if (std::memcmp(rows[d], testhost::palette[64], sizeof(rows[d])) == 0) got = d;
+    EXPECT_EQ(got, c.want) << std::hex << int(c.start);
+  }
+  ZORVGameInfo = nullptr;
+}
+
+TEST_F(PpuFrame, NsfFramesCallThePlayerInsteadOfTheNmi) {
+  static ZORVGI game;
+  std::memset(&game, 0, sizeof(game));
+  game.type = GIT_NSF;
+  PowerLive();
+  ZORVGameInfo = &game;
+  static std::vector<uint64> calls;
+  static bool nmi;
+  calls.clear();
+  nmi = false;
+  PPU_NSFFrameHook = [] { calls.push_back(dots); };
+  onCycle = [] { nmi |= (X.IRQlow & ZORV_IQNMI) != 0; };
+  W(0x2000, 0x80);
+  W(0x2001, 0x1E);
+  std::memset(XBuf, 0x12, 256 * 240);
+  dots = 0;
+  Frame();
+  uint64 a = dots;
+  Frame();
+  ZORVGameInfo = nullptr;
+  PPU_NSFFrameHook = nullptr;
+  EXPECT_EQ(calls, (std::vector<uint64>{341 + 12, a + 341 + 12}));
+  EXPECT_FALSE(nmi);
+  EXPECT_EQ(dots, 89342u + 89341u);  // the frames keep their length
+  EXPECT_EQ(XBuf[100 * 256 + 5], 0x12);  // nothing drawn
+}
+
+TEST_F(PpuFrame, ViewerCapturesBeforeItsLine) {
+  PowerLive();
+  static std::vector<int> lines;
+  lines.clear();
+  PPU_ViewLine = 77;
+  PPU_ViewHook = [](int refresh) { lines.push_back(refresh ? scanline : -1); };
+  Frame();
+  Frame();
+  EXPECT_EQ(lines, (std::vector<int>{77, 77}));
 }
 
 // A $2002 read in the middle of a line reports sprite 0 hit as soon as the pixel is passed.
@@ -592,6 +674,11 @@ TEST_F(PpuInput, ScanlineHookSeesLineStartsAndCatchUps) {
   };
   W(0x2001, 0x0A);
   At(CycleAt(120, 60), [] { ZORVPPU_LineUpdate(); });
+  At(CycleAt(130, 60), [] {  // a tool peeking at the bus draws nothing
+    zorvindbg = 1;
+    ZORVPPU_LineUpdate();
+    zorvindbg = 0;
+  });
   Frame();
   InputScanlineHook = nullptr;
   EXPECT_EQ(starts, 240);
