@@ -1,13 +1,882 @@
-// PLACEHOLDER: replaced by the sound unit.
+// The sound unit (APU): registers, channels, frame sequencer, DMC, and the rendering of the
+// channels into output samples.
+//
+//   $4000-$4003  pulse 1: duty/envelope, sweep, period low, length index/period high
+//   $4004-$4007  pulse 2: the same
+//   $4008        triangle linear counter (bit 7 also halts the length counter)
+//   $400A-$400B  triangle period low, length index/period high
+//   $400C        noise envelope; $400E mode (bit 7) and period index; $400F length index
+//   $4010-$4013  DMC: IRQ/loop/rate, direct level, sample address, sample length
+//   $4015        write: channel enables; read: length counters, DMC active, interrupt flags
+//   $4017        frame sequencer: bit 7 five-step mode, bit 6 interrupt inhibit
+//
+// Rendering is lazy: every channel remembers how far it has been rendered, and each register
+// write first renders the channels it affects up to the current CPU cycle.
 #include "sound.h"
+#include <cstring>
+#include "bus.h"
+#include "filter.h"
+#include "git.h"
+#include "message.h"
+#include "ppu.h"
+#include "wave.h"
+#include "x6502.h"
+#include "zorv.h"
+
 EXPSOUND GameExpSound;
-void ZORVSND_Power(void) {}
-void ZORVSND_Reset(void) {}
-void ZORV_SoundCPUHook(int) {}
-int FlushEmulateSound(void) { return 0; }
-void SetSoundVariables(void) {}
-int GetSoundBuffer(int32 **W) { *W = nullptr; return 0; }
-void ZORVI_Sound(int) {}
-void ZORVI_SetSoundQuality(int) {}
-void ZORVI_SetLowPass(int) {}
-void ZORVI_SetSoundVolume(uint32) {}
+
+int32 Wave[SOUND_WAVE_SIZE];
+int32 WaveHi[SOUND_WAVEHI_SIZE];
+int32 WaveFinal[SOUND_WAVE_SIZE];
+uint32 soundtsoffs;
+uint32 soundtsinc;
+int32 nesincsize;
+
+// ---- Channel and sequencer state ----
+
+struct ENVUNIT {
+  uint8 Speed;       // envelope period, or the constant volume
+  uint8 Mode;        // bit 0 constant volume, bit 1 loop (and length-counter halt)
+  uint8 DecCountTo1; // divider, counts down to 1
+  uint8 decvolume;   // decaying volume 0-15
+  int reloaddec;     // restart at the next envelope clock
+};
+
+static uint8 PSG[0x10];
+static uint8 RawDALatch;     // DMC output level 0-127
+static uint8 EnabledChannels;
+static uint8 SIRQStat;       // 0x40 frame interrupt, 0x80 DMC interrupt
+
+static ENVUNIT EnvUnits[3];  // pulse 1, pulse 2, noise
+static int32 lengthcount[4];
+static int32 curfreq[2];
+static uint8 sweepon[2];
+static uint8 SweepCount[2];
+static int32 RectDutyCount[2];
+static uint8 TriCount;
+static uint8 TriMode;
+static int32 tristep;
+static uint16 nreg;
+
+static uint8 fcnt;
+static int32 fhcnt;
+static int32 fhinc = 357960;
+static uint8 IRQFrameMode;
+
+static uint8 DMCFormat, DMCAddressLatch, DMCSizeLatch;
+static int32 DMCPeriod;
+static int32 DMCacc;
+static uint8 DMCBitCount;
+static uint32 DMCAddress;
+static int32 DMCSize;
+static uint8 DMCShift;
+static uint8 DMCHaveSample;
+static uint8 DMCHaveDMA;
+static uint8 DMCDMABuf;
+
+// ---- Renderer state ----
+
+static uint32 ChannelBC[5];  // render positions: pulse 1, pulse 2, triangle, noise, DMC
+static int32 wlcount[4];     // high quality: cycles to each sequencer's next step
+static int32 sqacc[2];       // low quality: phases in nesincsize units
+static int32 triacc, noiseacc;
+static int32 tcout;          // low-quality triangle level x 3
+static int inbuf;            // samples of the last frame
+// Mixing tables; entries past the channels' range extend the curve, so an expansion chip that
+// spills out of its field cannot index past them.
+static uint32 wlookup1[256];
+static uint32 wlookup2[256];
+
+static void Dummyfunc(void) {}
+static void (*DoSQ1)(void) = Dummyfunc;
+static void (*DoSQ2)(void) = Dummyfunc;
+static void (*DoTriangle)(void) = Dummyfunc;
+static void (*DoNoise)(void) = Dummyfunc;
+static void (*DoPCM)(void) = Dummyfunc;
+
+// ---- Tables ----
+
+static constexpr uint8 RectDuties[4] = {1, 2, 4, 6};
+static constexpr uint8 lengthtable[0x20] = {
+    10, 254, 20, 2,  40, 4,  80, 6,  160, 8,  60, 10, 14, 12, 26, 14,
+    12, 16,  24, 18, 48, 20, 96, 22, 192, 24, 72, 26, 16, 28, 32, 30};
+// Noise periods in CPU cycles between clocks of the shift register.
+static constexpr int32 NTSCNoiseFreqTable[0x10] = {4,   8,   16,  32,  64,  96,   128,  160,
+                                                   202, 254, 380, 508, 762, 1016, 2034, 4068};
+static constexpr int32 PALNoiseFreqTable[0x10] = {4,   8,   14,  30,  60,  88,   118,  148,
+                                                  188, 236, 354, 472, 708, 944, 1890, 3778};
+// CPU cycles per DMC output bit.
+static constexpr int32 NTSCDMCTable[0x10] = {428, 380, 340, 320, 286, 254, 226, 214,
+                                             190, 160, 142, 128, 106, 84,  72,  54};
+static constexpr int32 PALDMCTable[0x10] = {398, 354, 316, 298, 276, 236, 210, 198,
+                                            176, 148, 132, 118, 98,  78,  66,  50};
+
+// Output rates the buffers are sized for.
+enum : uint32 { kMinRate = 8000, kMaxRate = 96000 };
+
+static inline int32 NoisePeriod(void) {
+  return (PAL ? PALNoiseFreqTable : NTSCNoiseFreqTable)[PSG[0xE] & 0xF];
+}
+static inline void LoadDMCPeriod(uint8 V) { DMCPeriod = (PAL ? PALDMCTable : NTSCDMCTable)[V & 0xF]; }
+
+static inline void PrepDPCM(void) {
+  DMCAddress = 0x4000 + (DMCAddressLatch << 6);  // CPU $C000 + 64 x latch
+  DMCSize = (DMCSizeLatch << 4) + 1;
+}
+
+// ---- Positions ----
+
+static inline uint32 NowCycles(void) {
+  // The DMC moves soundtsoffs back by up to one instruction's cycles to render a level change at
+  // its exact cycle; at the very start of a buffer that can point before it.
+  int64 now = static_cast<int32>(soundtsoffs + timestamp);
+  if (now < 0) return 0;
+  return static_cast<uint32>(now);
+}
+
+uint32 ZORVSND_HiNow(void) {
+  uint32 now = NowCycles();
+  return now < SOUND_WAVEHI_SIZE ? now : SOUND_WAVEHI_SIZE;
+}
+
+uint32 ZORVSND_LoNow(void) {
+  if (!soundtsinc) return 0;
+  uint64 e = (static_cast<uint64>(NowCycles()) << 16) / soundtsinc;
+  // The frame end writes the entry of the last (partial) sample, so stay below the end.
+  const uint64 lim = SOUND_WAVE_SIZE * 16 - 16;
+  return static_cast<uint32>(e < lim ? e : lim);
+}
+
+// ---- Channel outputs ----
+
+static inline uint8 EnvelopeLevel(int x) {
+  const ENVUNIT &e = EnvUnits[x];
+  return (e.Mode & 1) ? (e.Speed & 0xF) : (e.decvolume & 0xF);
+}
+
+// A pulse sounds only with a period of 8-$7FF, an upward sweep target below $800 and a running
+// length counter.
+static inline bool PulseAudible(int x) {
+  const int32 cf = curfreq[x];
+  if (!lengthcount[x] || cf < 8 || cf > 0x7FF) return false;
+  const uint8 sw = PSG[(x << 2) | 1];
+  if (!(sw & 8) && (cf + (cf >> (sw & 7))) >= 0x800) return false;
+  return true;
+}
+
+static inline int32 TriangleLevel(int32 step) { return (step & 0x10) ? (step & 0xF) : 15 - (step & 0xF); }
+static inline int32 TrianglePeriod(void) { return ((PSG[0xB] & 7) << 8) | PSG[0xA]; }
+
+// One clock of the 15-bit shift register; bit 14 silences the channel.
+static inline void ClockNoise(void) {
+  const int tap = (PSG[0xE] & 0x80) ? 8 : 13;
+  const uint16 fb = ((nreg >> 14) ^ (nreg >> tap)) & 1;
+  nreg = static_cast<uint16>(((nreg << 1) | fb) & 0x7FFF);
+}
+
+static inline void AddSpan(uint32 from, uint32 n, int32 v) {
+  if (!v) return;
+  int32 *p = WaveHi + from;
+  for (uint32 i = 0; i < n; i++) p[i] += v;
+}
+
+// ---- High-quality renderers: one WaveHi entry per CPU cycle ----
+
+static void RDoSQ(int x) {
+  const uint32 end = ZORVSND_HiNow();
+  uint32 pos = ChannelBC[x];
+  if (end <= pos) return;
+  ChannelBC[x] = end;
+  if (!PulseAudible(x)) return;  // silent: the timer and duty step stand still
+  const int32 amp = EnvelopeLevel(x) << 24;
+  const int32 duty = RectDuties[PSG[x << 2] >> 6];
+  const int32 period = (curfreq[x] << 1) + 2;
+  int32 dc = RectDutyCount[x];
+  int32 wl = wlcount[x] > 0 ? wlcount[x] : 1;
+  while (pos < end) {
+    const uint32 n = static_cast<uint32>(wl) < end - pos ? static_cast<uint32>(wl) : end - pos;
+    if (dc < duty) AddSpan(pos, n, amp);
+    pos += n;
+    wl -= static_cast<int32>(n);
+    if (!wl) {
+      dc = (dc + 1) & 7;
+      wl = period;
+    }
+  }
+  RectDutyCount[x] = dc;
+  wlcount[x] = wl;
+}
+
+static void RDoSQ1(void) { RDoSQ(0); }
+static void RDoSQ2(void) { RDoSQ(1); }
+
+static void RDoTriangle(void) {
+  const uint32 end = ZORVSND_HiNow();
+  uint32 pos = ChannelBC[2];
+  if (end <= pos) return;
+  ChannelBC[2] = end;
+  int32 amp = (TriangleLevel(tristep) * 3) << 16;
+  if (!lengthcount[2] || !TriCount) {  // halted: the level holds
+    AddSpan(pos, end - pos, amp);
+    return;
+  }
+  const int32 period = TrianglePeriod() + 1;
+  int32 wl = wlcount[2] > 0 ? wlcount[2] : 1;
+  while (pos < end) {
+    const uint32 n = static_cast<uint32>(wl) < end - pos ? static_cast<uint32>(wl) : end - pos;
+    AddSpan(pos, n, amp);
+    pos += n;
+    wl -= static_cast<int32>(n);
+    if (!wl) {
+      tristep = (tristep + 1) & 0x1F;
+      amp = (TriangleLevel(tristep) * 3) << 16;
+      wl = period;
+    }
+  }
+  wlcount[2] = wl;
+}
+
+static void RDoNoise(void) {
+  const uint32 end = ZORVSND_HiNow();
+  uint32 pos = ChannelBC[3];
+  if (end <= pos) return;
+  ChannelBC[3] = end;
+  const int32 level = lengthcount[3] ? EnvelopeLevel(2) << 17 : 0;
+  const int32 period = NoisePeriod();
+  int32 amp = (nreg & 0x4000) ? 0 : level;
+  int32 wl = wlcount[3] > 0 ? wlcount[3] : 1;
+  while (pos < end) {
+    const uint32 n = static_cast<uint32>(wl) < end - pos ? static_cast<uint32>(wl) : end - pos;
+    AddSpan(pos, n, amp);
+    pos += n;
+    wl -= static_cast<int32>(n);
+    if (!wl) {
+      wl = period;
+      ClockNoise();
+      amp = (nreg & 0x4000) ? 0 : level;
+    }
+  }
+  wlcount[3] = wl;
+}
+
+static void RDoPCM(void) {
+  const uint32 end = ZORVSND_HiNow();
+  const uint32 pos = ChannelBC[4];
+  if (end <= pos) return;
+  ChannelBC[4] = end;
+  AddSpan(pos, end - pos, RawDALatch << 16);
+}
+
+// ---- Low-quality renderers: 16 positions per output sample, accumulated into Wave ----
+
+static void RDoSQLQ(void) {
+  const uint32 end = ZORVSND_LoNow();
+  const uint32 start = ChannelBC[0];
+  if (end <= start) return;
+  ChannelBC[0] = end;
+  int32 inc[2], freq[2];
+  int32 ttable[2][8];
+  for (int x = 0; x < 2; x++) {
+    int32 level = 0;
+    inc[x] = 0;
+    freq[x] = (curfreq[x] + 1) << 18;
+    if (PulseAudible(x)) {
+      inc[x] = nesincsize;
+      level = EnvelopeLevel(x);
+    }
+    const int32 duty = RectDuties[PSG[x << 2] >> 6];
+    for (int y = 0; y < 8; y++) ttable[x][y] = y < duty ? level : 0;
+  }
+  int32 amp = wlookup1[ttable[0][RectDutyCount[0] & 7] + ttable[1][RectDutyCount[1] & 7]];
+  if (!inc[0] && !inc[1]) {
+    for (uint32 p = start; p < end; p++) Wave[p >> 4] += amp;
+    return;
+  }
+  for (uint32 p = start; p < end; p++) {
+    Wave[p >> 4] += amp;
+    bool changed = false;
+    for (int x = 0; x < 2; x++) {
+      if (!inc[x]) continue;
+      sqacc[x] -= inc[x];
+      if (sqacc[x] <= 0) {
+        do {
+          sqacc[x] += freq[x];
+          RectDutyCount[x] = (RectDutyCount[x] + 1) & 7;
+        } while (sqacc[x] <= 0);
+        changed = true;
+      }
+    }
+    if (changed) amp = wlookup1[ttable[0][RectDutyCount[0]] + ttable[1][RectDutyCount[1]]];
+  }
+}
+
+static void RDoTriangleNoisePCMLQ(void) {
+  const uint32 end = ZORVSND_LoNow();
+  const uint32 start = ChannelBC[2];
+  if (end <= start) return;
+  ChannelBC[2] = end;
+  const int32 period = TrianglePeriod();
+  // Periods 0-3 would step far above the audible range: the triangle halts there.
+  const int32 tinc = (lengthcount[2] && TriCount && period > 3) ? nesincsize : 0;
+  const int32 tfreq = (period + 1) << 17;
+  const int32 ninc = lengthcount[3] ? nesincsize : 0;
+  const int32 nlevel = lengthcount[3] ? EnvelopeLevel(2) << 1 : 0;
+  const int32 nfreq = NoisePeriod() << 17;
+  int32 namp = (nreg & 0x4000) ? 0 : nlevel;
+  const int32 dmc = RawDALatch & 0x7F;
+  int32 amp = wlookup2[tcout + namp + dmc];
+  if (!tinc && !ninc) {
+    for (uint32 p = start; p < end; p++) Wave[p >> 4] += amp;
+    return;
+  }
+  for (uint32 p = start; p < end; p++) {
+    Wave[p >> 4] += amp;
+    bool changed = false;
+    if (tinc) {
+      triacc -= tinc;
+      if (triacc <= 0) {
+        do {
+          triacc += tfreq;
+          tristep = (tristep + 1) & 0x1F;
+        } while (triacc <= 0);
+        tcout = TriangleLevel(tristep) * 3;
+        changed = true;
+      }
+    }
+    if (ninc) {
+      noiseacc -= ninc;
+      if (noiseacc <= 0) {
+        do {
+          noiseacc += nfreq;
+          ClockNoise();
+        } while (noiseacc <= 0);
+        namp = (nreg & 0x4000) ? 0 : nlevel;
+        changed = true;
+      }
+    }
+    if (changed) amp = wlookup2[tcout + namp + dmc];
+  }
+}
+
+// ---- Frame sequencer ----
+
+static void FrameSoundStuff(int V) {
+  DoSQ1();
+  DoSQ2();
+  DoNoise();
+  DoTriangle();
+
+  if (!(V & 1)) {  // half-frame: length counters and sweeps
+    if (!(PSG[8] & 0x80) && lengthcount[2] > 0) lengthcount[2]--;
+    if (!(PSG[0xC] & 0x20) && lengthcount[3] > 0) lengthcount[3]--;
+    for (int P = 0; P < 2; P++) {
+      if (!(PSG[P << 2] & 0x20) && lengthcount[P] > 0) lengthcount[P]--;
+      if (!sweepon[P]) continue;
+      if (SweepCount[P]) SweepCount[P]--;
+      if (SweepCount[P]) continue;
+      const uint8 R = PSG[(P << 2) + 1];
+      SweepCount[P] = ((R >> 4) & 7) + 1;
+      const int s = R & 7;
+      if (R & 8) {
+        // Downward: pulse 1 adds the one's complement, pulse 2 the two's complement.
+        if (curfreq[P] && s) curfreq[P] -= (curfreq[P] >> s) + (P == 0 ? 1 : 0);
+      } else {
+        const int32 t = curfreq[P] + (curfreq[P] >> s);
+        if (t & 0x800) {
+          sweepon[P] = 0;
+          curfreq[P] = 0;
+        } else if (curfreq[P] && s) {
+          curfreq[P] = t;
+        }
+      }
+    }
+  }
+
+  // Linear counter.
+  if (TriMode)
+    TriCount = PSG[8] & 0x7F;
+  else if (TriCount)
+    TriCount--;
+  if (!(PSG[8] & 0x80)) TriMode = 0;
+
+  // Envelopes.
+  for (ENVUNIT &e : EnvUnits) {
+    if (e.reloaddec) {
+      e.DecCountTo1 = e.Speed + 1;
+      e.decvolume = 15;
+      e.reloaddec = 0;
+      continue;
+    }
+    if (e.DecCountTo1) e.DecCountTo1--;
+    if (e.DecCountTo1) continue;
+    e.DecCountTo1 = e.Speed + 1;
+    if (e.decvolume || (e.Mode & 2)) e.decvolume = (e.decvolume - 1) & 0xF;
+  }
+}
+
+static void FrameSoundUpdate(void) {
+  if (!fcnt && !(IRQFrameMode & 3)) {
+    SIRQStat |= 0x40;
+    X6502_IRQBegin(ZORV_IQFCOUNT);
+  }
+  if (fcnt == 3 && (IRQFrameMode & 2)) fhcnt += fhinc;  // five-step: one interval longer
+  FrameSoundStuff(fcnt);
+  fcnt = (fcnt + 1) & 3;
+}
+
+// ---- Bus handlers ----
+
+static void Write_PSG(uint32 A, uint8 V) {
+  A &= 0x1F;
+  switch (A) {
+    case 0x0:
+    case 0x4: {
+      const int x = A >> 2;
+      x ? DoSQ2() : DoSQ1();
+      EnvUnits[x].Mode = (V >> 4) & 3;
+      EnvUnits[x].Speed = V & 0xF;
+      break;
+    }
+    case 0x1:
+    case 0x5:
+      sweepon[A >> 2] = V & 0x80;
+      break;
+    case 0x2:
+    case 0x6: {
+      const int x = A >> 2;
+      x ? DoSQ2() : DoSQ1();
+      curfreq[x] = (curfreq[x] & ~0xFF) | V;
+      break;
+    }
+    case 0x3:
+    case 0x7: {
+      const int x = A >> 2;
+      if (EnabledChannels & (1 << x)) {
+        x ? DoSQ2() : DoSQ1();
+        lengthcount[x] = lengthtable[V >> 3];
+      }
+      sweepon[x] = PSG[(x << 2) | 1] & 0x80;
+      curfreq[x] = PSG[(x << 2) | 2] | ((V & 7) << 8);
+      SweepCount[x] = ((PSG[(x << 2) | 1] >> 4) & 7) + 1;
+      RectDutyCount[x] = 7;
+      EnvUnits[x].reloaddec = 1;
+      break;
+    }
+    case 0xA:
+      DoTriangle();
+      break;
+    case 0xB:
+      DoTriangle();
+      if (EnabledChannels & 4) lengthcount[2] = lengthtable[V >> 3];
+      TriMode = 1;
+      break;
+    case 0xC:
+      DoNoise();
+      EnvUnits[2].Speed = V & 0xF;
+      EnvUnits[2].Mode = (V >> 4) & 3;
+      break;
+    case 0xE:
+      DoNoise();
+      break;
+    case 0xF:
+      DoNoise();
+      if (EnabledChannels & 8) lengthcount[3] = lengthtable[V >> 3];
+      EnvUnits[2].reloaddec = 1;
+      break;
+    default:  // $4008, $4009, $400D: stored only
+      break;
+  }
+  PSG[A & 0xF] = V;
+}
+
+static void Write_DMCRegs(uint32 A, uint8 V) {
+  switch (A & 0xF) {
+    case 0x0:
+      DoPCM();
+      LoadDMCPeriod(V);
+      if (SIRQStat & 0x80) {
+        if (V & 0x80) {
+          X6502_IRQBegin(ZORV_IQDPCM);
+        } else {
+          X6502_IRQEnd(ZORV_IQDPCM);
+          SIRQStat &= ~0x80;
+        }
+      }
+      DMCFormat = V;
+      break;
+    case 0x1:
+      DoPCM();
+      RawDALatch = V & 0x7F;
+      break;
+    case 0x2:
+      DMCAddressLatch = V;
+      break;
+    case 0x3:
+      DMCSizeLatch = V;
+      break;
+  }
+}
+
+static void StatusWrite(uint32 A, uint8 V) {
+  DoSQ1();
+  DoSQ2();
+  DoTriangle();
+  DoNoise();
+  DoPCM();
+  for (int x = 0; x < 4; x++)
+    if (!(V & (1 << x))) lengthcount[x] = 0;
+  if (V & 0x10) {
+    if (!DMCSize) PrepDPCM();
+  } else {
+    DMCSize = 0;
+  }
+  SIRQStat &= ~0x80;
+  X6502_IRQEnd(ZORV_IQDPCM);
+  EnabledChannels = V & 0x1F;
+}
+
+static uint8 StatusRead(uint32 A) {
+  uint8 ret = SIRQStat;
+  for (int x = 0; x < 4; x++)
+    if (lengthcount[x]) ret |= 1 << x;
+  if (DMCSize) ret |= 0x10;
+  if (!zorvindbg) {  // a tool's peek leaves the frame interrupt pending
+    SIRQStat &= ~0x40;
+    X6502_IRQEnd(ZORV_IQFCOUNT);
+  }
+  return ret;
+}
+
+void Write_IRQFM(uint32 A, uint8 V) {
+  fcnt = 0;
+  if (V & 0x80) FrameSoundUpdate();  // still under the previous mode
+  fhcnt = fhinc;
+  if (V & 0x40) {
+    fcnt = 1;
+    X6502_IRQEnd(ZORV_IQFCOUNT);
+    SIRQStat &= ~0x40;
+  }
+  IRQFrameMode = (V >> 6) & 3;
+}
+
+void SetNESSoundMap(void) {
+  SetWriteHandler(0x4000, 0x400F, Write_PSG);
+  SetWriteHandler(0x4010, 0x4013, Write_DMCRegs);
+  SetWriteHandler(0x4017, 0x4017, Write_IRQFM);
+  SetWriteHandler(0x4015, 0x4015, StatusWrite);
+  SetReadHandler(0x4015, 0x4015, StatusRead);
+}
+
+// ---- CPU hook ----
+
+void ZORV_SoundCPUHook(int cycles) {
+  fhcnt -= cycles * 48;
+  if (fhcnt <= 0) {
+    FrameSoundUpdate();
+    fhcnt += fhinc;
+  }
+
+  // DMC fetch: four stolen cycles, each a read of the same address; the last value counts.
+  if (DMCSize && !DMCHaveDMA) {
+    const uint32 a = 0x8000 + DMCAddress;
+    X6502_DMR(a);
+    X6502_DMR(a);
+    X6502_DMR(a);
+    DMCDMABuf = X6502_DMR(a);
+    DMCHaveDMA = 1;
+    DMCAddress = (DMCAddress + 1) & 0x7FFF;
+    DMCSize--;
+    if (!DMCSize) {
+      if (DMCFormat & 0x40) {
+        PrepDPCM();
+      } else {
+        SIRQStat |= 0x80;
+        if (DMCFormat & 0x80) X6502_IRQBegin(ZORV_IQDPCM);
+      }
+    }
+  }
+
+  // DMC output unit.
+  DMCacc -= cycles;
+  while (DMCacc <= 0) {
+    if (DMCHaveSample) {
+      if (FSettings.SndRate) {
+        // Render the old level up to the exact cycle of this bit.
+        soundtsoffs += DMCacc;
+        DoPCM();
+        soundtsoffs -= DMCacc;
+      }
+      if (DMCShift & 1) {
+        if (RawDALatch <= 125) RawDALatch += 2;
+      } else {
+        if (RawDALatch >= 2) RawDALatch -= 2;
+      }
+    }
+    DMCShift >>= 1;
+    DMCacc += DMCPeriod;
+    DMCBitCount = (DMCBitCount + 1) & 7;
+    if (!DMCBitCount) {
+      if (DMCHaveDMA) {
+        DMCShift = DMCDMABuf;
+        DMCHaveSample = 1;
+        DMCHaveDMA = 0;
+      } else {
+        DMCHaveSample = 0;
+      }
+    }
+  }
+}
+
+// ---- Lifecycle ----
+
+void ZORVSND_Reset(void) {
+  fhcnt = fhinc;
+  IRQFrameMode = 0;
+  fcnt = 0;
+  nreg = 1;
+  for (int x = 0; x < 2; x++) {
+    wlcount[x] = 2048;
+    sqacc[x] = nesincsize ? (1 << 28) / nesincsize : 1;
+    sweepon[x] = 0;
+    curfreq[x] = 0;
+  }
+  wlcount[2] = 1;
+  wlcount[3] = 2048;
+  DMCHaveDMA = DMCHaveSample = 0;
+  SIRQStat = 0;
+  RawDALatch = 0;
+  TriCount = 0;
+  TriMode = 0;
+  tristep = 0;
+  EnabledChannels = 0;
+  for (int32 &l : lengthcount) l = 0;
+  DMCAddressLatch = 0;
+  DMCSizeLatch = 0;
+  DMCFormat = 0;
+  DMCAddress = 0;
+  DMCSize = 0;
+  DMCShift = 0;
+}
+
+void ZORVSND_Power(void) {
+  SetNESSoundMap();
+  std::memset(PSG, 0, sizeof(PSG));
+  ZORVSND_Reset();
+  std::memset(Wave, 0, sizeof(Wave));
+  std::memset(WaveHi, 0, sizeof(WaveHi));
+  std::memset(EnvUnits, 0, sizeof(EnvUnits));
+  for (uint32 &c : ChannelBC) c = 0;
+  soundtsoffs = 0;
+  LoadDMCPeriod(DMCFormat);
+}
+
+SFORMAT ZORVSND_STATEINFO[] = {
+    {&fhcnt, 4 | SFMULTI, "FHCN"},
+    {&fcnt, 1, "FCNT"},
+    {PSG, 0x10, "PSG"},
+    {&EnabledChannels, 1, "ENCH"},
+    {&IRQFrameMode, 1, "IQFM"},
+    {&nreg, 2 | SFMULTI, "NREG"},
+    {&TriMode, 1, "TRIM"},
+    {&TriCount, 1, "TRIC"},
+    {&EnvUnits[0].Speed, 1, "E0SP"},
+    {&EnvUnits[1].Speed, 1, "E1SP"},
+    {&EnvUnits[2].Speed, 1, "E2SP"},
+    {&EnvUnits[0].Mode, 1, "E0MO"},
+    {&EnvUnits[1].Mode, 1, "E1MO"},
+    {&EnvUnits[2].Mode, 1, "E2MO"},
+    {&EnvUnits[0].DecCountTo1, 1, "E0D1"},
+    {&EnvUnits[1].DecCountTo1, 1, "E1D1"},
+    {&EnvUnits[2].DecCountTo1, 1, "E2D1"},
+    {&EnvUnits[0].decvolume, 1, "E0DV"},
+    {&EnvUnits[1].decvolume, 1, "E1DV"},
+    {&EnvUnits[2].decvolume, 1, "E2DV"},
+    {&lengthcount[0], 4 | SFMULTI, "LEN0"},
+    {&lengthcount[1], 4 | SFMULTI, "LEN1"},
+    {&lengthcount[2], 4 | SFMULTI, "LEN2"},
+    {&lengthcount[3], 4 | SFMULTI, "LEN3"},
+    {sweepon, 2, "SWEE"},
+    {&curfreq[0], 4 | SFMULTI, "CRF1"},
+    {&curfreq[1], 4 | SFMULTI, "CRF2"},
+    {SweepCount, 2, "SWCT"},
+    {&SIRQStat, 1, "SIRQ"},
+    {&DMCacc, 4 | SFMULTI, "5ACC"},
+    {&DMCBitCount, 1, "5BIT"},
+    {&DMCAddress, 4 | SFMULTI, "5ADD"},
+    {&DMCSize, 4 | SFMULTI, "5SIZ"},
+    {&DMCShift, 1, "5SHF"},
+    {&DMCHaveDMA, 1, "5HVD"},
+    {&DMCHaveSample, 1, "5HVS"},
+    {&DMCSizeLatch, 1, "5SZL"},
+    {&DMCAddressLatch, 1, "5ADL"},
+    {&DMCFormat, 1, "5FMT"},
+    {&RawDALatch, 1, "RWDA"},
+    {nullptr, 0, nullptr},
+};
+
+void ZORVSND_SaveState(void) {}
+
+static inline int32 Clamp(int32 v, int32 lo, int32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// A state file is outside data: bring every restored value back into the range the channels
+// can produce, so nothing indexes past a table or runs away.
+void ZORVSND_LoadState(int version) {
+  LoadDMCPeriod(DMCFormat);
+  RawDALatch &= 0x7F;
+  DMCAddress &= 0x7FFF;
+  fcnt &= 3;
+  IRQFrameMode &= 3;
+  EnabledChannels &= 0x1F;
+  SIRQStat &= 0xC0;
+  nreg &= 0x7FFF;
+  TriCount &= 0x7F;
+  for (ENVUNIT &e : EnvUnits) {
+    e.Speed &= 0xF;
+    e.Mode &= 3;
+    e.decvolume &= 0xF;
+    if (e.DecCountTo1 > 16) e.DecCountTo1 = 16;
+  }
+  for (int32 &l : lengthcount) l = Clamp(l, 0, 254);
+  for (int x = 0; x < 2; x++) {
+    curfreq[x] &= 0x7FF;
+    SweepCount[x] &= 0xF;
+    sweepon[x] &= 0x80;
+  }
+  DMCBitCount &= 7;
+  DMCSize = Clamp(DMCSize, 0, (0xFF << 4) + 1);
+  DMCHaveDMA = DMCHaveDMA ? 1 : 0;
+  DMCHaveSample = DMCHaveSample ? 1 : 0;
+  if (DMCacc < 1 || DMCacc > NTSCDMCTable[0]) DMCacc = DMCPeriod;
+  if (fhcnt < 1 || fhcnt > 2 * 399024) fhcnt = fhinc;
+}
+
+// ---- Frame end ----
+
+int FlushEmulateSound(void) {
+  if (!timestamp) return 0;
+  int count = 0;
+  if (!FSettings.SndRate) {
+    soundtsoffs = 0;
+    for (uint32 &c : ChannelBC) c = 0;
+  } else {
+    DoSQ1();
+    DoSQ2();
+    DoTriangle();
+    DoNoise();
+    DoPCM();
+    if (FSettings.soundq > 0) {
+      if (GameExpSound.HiFill) GameExpSound.HiFill();
+      const uint32 end = ZORVSND_HiNow();
+      for (uint32 i = soundtsoffs; i < end; i++) {
+        const uint32 e = static_cast<uint32>(WaveHi[i]);
+        WaveHi[i] = static_cast<int32>((e & 0xFFFF) + wlookup2[(e >> 16) & 0xFF] + wlookup1[e >> 24]);
+      }
+      int32 left = 0;
+      count = NeoFilterSound(WaveHi, WaveFinal, end, &left);
+      // Keep the last `left` entries as the next frame's filter history; after a restart the
+      // buffer can be shorter, and the missing history is silence.
+      const uint32 keep = static_cast<uint32>(left);
+      if (end >= keep) {
+        std::memmove(WaveHi, WaveHi + (end - keep), keep * sizeof(int32));
+      } else {
+        std::memmove(WaveHi + (keep - end), WaveHi, end * sizeof(int32));
+        std::memset(WaveHi, 0, (keep - end) * sizeof(int32));
+      }
+      std::memset(WaveHi + keep, 0, (SOUND_WAVEHI_SIZE - keep) * sizeof(int32));
+      if (GameExpSound.HiSync) GameExpSound.HiSync(left);
+      for (uint32 &c : ChannelBC) c = keep;
+      soundtsoffs = keep;
+    } else {
+      const uint32 E = ZORVSND_LoNow();
+      if (GameExpSound.Fill) GameExpSound.Fill(E & 15);
+      count = static_cast<int>(E >> 4);
+      SexyFilter(Wave, WaveFinal, count);
+      // The partial sample carries into the next frame.
+      if (count) {
+        Wave[0] = (E & 15) ? Wave[count] : 0;
+        Wave[count] = 0;
+      }
+      for (uint32 &c : ChannelBC) c = E & 15;
+      soundtsoffs = ((E & 15) * soundtsinc) >> 16;
+    }
+  }
+  inbuf = count;
+  ZORV_WriteWaveData(WaveFinal, count);
+  return count;
+}
+
+int GetSoundBuffer(int32 **W) {
+  *W = WaveFinal;
+  return inbuf;
+}
+
+// ---- Settings ----
+
+void SetSoundVariables(void) {
+  fhinc = PAL ? 399024 : 357960;  // 8313 or 7457.5 CPU cycles, in 1/48 cycles
+
+  // Every rebuild restarts all positions at 0 with empty buffers, so no packed value or stale
+  // tail of the old rate, quality or video system is mixed again.
+  std::memset(Wave, 0, sizeof(Wave));
+  std::memset(WaveHi, 0, sizeof(WaveHi));
+  for (uint32 &c : ChannelBC) c = 0;
+  soundtsoffs = 0;
+
+  if (!FSettings.SndRate) {
+    DoSQ1 = DoSQ2 = DoTriangle = DoNoise = DoPCM = Dummyfunc;
+    return;
+  }
+
+  const int shift = FSettings.soundq ? 0 : 4;  // low quality adds up 16 sub-samples
+  wlookup1[0] = wlookup2[0] = 0;
+  for (int i = 1; i < 256; i++) {
+    wlookup1[i] = static_cast<uint32>(1564999.68 / (8128.0 / i + 100)) >> shift;
+    wlookup2[i] = static_cast<uint32>(2681569.28 / (24329.0 / i + 100)) >> shift;
+  }
+
+  if (FSettings.soundq > 0) {
+    DoSQ1 = RDoSQ1;
+    DoSQ2 = RDoSQ2;
+    DoTriangle = RDoTriangle;
+    DoNoise = RDoNoise;
+    DoPCM = RDoPCM;
+  } else {
+    DoSQ1 = DoSQ2 = RDoSQLQ;
+    DoTriangle = DoNoise = DoPCM = RDoTriangleNoisePCMLQ;
+  }
+
+  MakeFilters(static_cast<int32>(FSettings.SndRate));
+
+  const uint64 sub = static_cast<uint64>(FSettings.SndRate) * 16;
+  nesincsize = static_cast<int32>((PAL ? 217921241088.0L : 234589090909.0909L) / sub);
+  soundtsinc = static_cast<uint32>((PAL ? 108960620544ULL : 117294545454ULL) / sub);
+  sqacc[0] = sqacc[1] = 0;
+  tcout = TriangleLevel(tristep) * 3;  // the low-quality level follows the shared step
+  LoadDMCPeriod(DMCFormat);
+
+  // Last, so the chip sees the new rate constants.
+  if (GameExpSound.RChange) GameExpSound.RChange();
+}
+
+void ZORVI_Sound(int Rate) {
+  uint32 r = Rate > 0 ? static_cast<uint32>(Rate) : 0;
+  if (r && (r < kMinRate || r > kMaxRate)) {
+    const uint32 c = r < kMinRate ? kMinRate : kMaxRate;
+    ZORV_PrintError("Sound rate %u Hz is not supported; using %u Hz.", r, c);
+    r = c;
+  }
+  FSettings.SndRate = r;
+  SetSoundVariables();
+}
+
+void ZORVI_SetSoundQuality(int quality) {
+  FSettings.soundq = quality < 0 ? 0 : (quality > 2 ? 2 : quality);
+  SetSoundVariables();
+}
+
+void ZORVI_SetLowPass(int q) { FSettings.lowpass = q ? 1 : 0; }
+
+// Beyond ten times unity the output only clips; the bound keeps the filter arithmetic in range.
+void ZORVI_SetSoundVolume(uint32 volume) {
+  FSettings.SoundVolume = static_cast<int>(volume > 1000 ? 1000 : volume);
+}
