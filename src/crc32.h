@@ -1,4 +1,4 @@
-// CRC-32 as zlib computes it.
+// CRC-32 as zlib computes it; continue a running value by passing it back in (start with 0).
 #pragma once
 #include "types.h"
 

@@ -1,5 +1,7 @@
 // File names of every kind the core writes or reads beside the game, and the data folders.
+// Names are joined with "/"; paths have no length limit.
 #pragma once
+#include <string>
 #include "types.h"
 
 enum FileNameKind {
@@ -12,12 +14,18 @@ enum DirOverrideKind {
   ZORVIOD_MOVIES = 5, ZORVIOD__COUNT = 6,
 };
 
-extern char BaseDirectory[2048];
-extern char FileBaseDirectory[2048];
-extern char FileBase[2048];
-extern char FileExt[2048];
+// The folder under which the core keeps its files by default (ZORVI_SetBaseDirectory).
+extern std::string BaseDirectory;
+// The last game given to GetFileBase: its folder ("." when none), its name without folder and
+// extension, and its extension with the dot ("" when none).
+extern std::string FileBaseDirectory;
+extern std::string FileBase;
+extern std::string FileExt;
 
 void GetFileBase(const char *f);
-// A new text the caller frees with ZORV_free; null for no name.
+// A new text of FileNameKind type the caller frees with ZORV_free; null for no name (kind 0 or
+// unknown, out of memory, or a name that needs the game's digest while no game is loaded).
+// id1 is the slot or picture number, cd1 the extension of battery saves and snapshots.
 char *ZORV_MakeFName(int type, int id1, const char *cd1);
+// The smallest power of two that is at least n; 0 for 0 and for n above 2^31.
 uint32 uppow2(uint32 n);

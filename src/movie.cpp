@@ -3,3 +3,4 @@
 
 void ZORVMOV_AddCommand(int cmd) {}
 void ZORVMOV_CheckMovies(void) {}
+void ZORV_DrawMovies(uint8 *XBuf) {}

@@ -4,3 +4,5 @@
 
 void ZORVMOV_AddCommand(int cmd);
 void ZORVMOV_CheckMovies(void);
+// The slot row while a slot was just selected; called by ZORV_PutImage each frame.
+void ZORV_DrawMovies(uint8 *XBuf);

@@ -1,20 +1,795 @@
-// PLACEHOLDER: replaced by the picture unit.
+// The picture unit: registers, video memory, the lazy tile renderer, sprites and the frame loop.
+//
+//   $2000 W  control: 0-1 name table, 2 +32 step, 3 sprite table, 4 background table,
+//            5 8x16 sprites, 7 NMI at vertical blank
+//   $2001 W  mask: 0 greyscale, 1 show left background, 2 show left sprites, 3 background,
+//            4 sprites, 5-7 emphasis
+//   $2002 R  status: 7 vertical blank, 6 sprite 0 hit, 5 overflow; 0-4 from the data latch
+//   $2003 W  OAM address          $2004 W  OAM data (not readable here)
+//   $2005 W  scroll x, y (pair)   $2006 W  VRAM address high, low (pair)
+//   $2007 RW VRAM data            $4014 W  sprite DMA from CPU page V
+//   $2008-$3FFF mirror $2000-$2007.
+//
+// Time: a line is 341 dots. The processor runs in slices of dots (X6502_Run); the renderer
+// draws a line lazily, eight pixels at a time, up to the dot the processor has reached whenever
+// something visible is about to change, and the rest at the end of the line.
 #include "ppu.h"
-uint8 PPU[4], NTARAM[0x800], *vnapage[4], PPUNTARAM, PPUCHRRAM, PALRAM[0x20], SPRAM[0x100];
-void (*PPU_hook)(uint32);
+#include <bit>
+#include <cstring>
+#include "bus.h"
+#include "cart.h"
+#include "genie.h"
+#include "git.h"
+#include "input.h"
+#include "palette.h"
+#include "video.h"
+#include "x6502.h"
+#include "zorv.h"
+
+uint8 PPU[4];
+uint8 PPUSPL;
+uint8 PPUGenLatch;
+uint8 VRAMBuffer;
+uint32 RefreshAddr;
+uint32 TempAddr;
+uint8 vtoggle;
+uint8 XOffset;
+uint8 NTARAM[0x800];
+uint8 *vnapage[4];
+uint8 PPUNTARAM;
+uint8 PPUCHRRAM;
+uint8 PALRAM[0x20];
+uint8 SPRAM[0x100];
+uint8 SPRBUF[0x100];
+
+void (*PPU_hook)(uint32 A);
 void (*GameHBIRQHook)(void);
 void (*GameHBIRQHook2)(void);
 int zorvindbg;
+
+void (*MMC5_hb)(int scanline);
+void (*PPU_NSFFrameHook)(void);
+void (*PPU_ViewHook)(int refreshchr);
+int PPU_ViewLine;
+
 int MMC5Hack;
-uint8 MMC5HackCHRMode, MMC5HackSPMode, MMC5HackSPScroll, MMC5HackSPPage;
-uint8 *MMC5HackExNTARAMPtr, *MMC5HackVROMPTR;
+uint8 MMC5HackCHRMode;
+uint8 MMC5HackSPMode;
+uint8 MMC5HackSPScroll;
+uint8 MMC5HackSPPage;
+uint8 *MMC5HackExNTARAMPtr;
+uint8 *MMC5HackVROMPTR;
 uint32 MMC5HackVROMMask;
-int scanline;
-void ZORVPPU_Init(void) {}
-void ZORVPPU_Power(void) {}
-void ZORVPPU_Reset(void) {}
-void ZORVPPU_Loop(int) {}
-void ZORVPPU_SetVideoSystem(int) {}
-void ZORVPPU_LineUpdate(void) {}
-void ZORVPPU_SaveState(void) {}
-void ZORVPPU_LoadState(int) {}
+
+int scanline = 240;
+
+// Frame state.
+static uint32 scanlines_per_frame = 262;
+static uint8 ppudead = 2;       // dead frames still to run after power or reset
+static uint8 kook;              // odd-frame toggle
+static uint8 deemp;             // emphasis of the line being drawn
+static int deempcnt[8];         // lines drawn with each emphasis value this frame
+static int rendis;              // host layer switches: bit 0 hides sprites, bit 1 background
+static uint16 TempAddrT, RefreshAddrT;  // 16-bit copies for save states
+
+// Line state.
+static uint8 *Pline;            // next byte of the line to draw; null between lines
+static uint8 *Plinef;           // first byte of the line
+static int firsttile;           // next tile to fetch, 0-34
+static uint32 linestartts;      // timestamp * 48 + X.count when the line started
+static int tofix;               // the vertical scroll step of this line is still due
+static int norecurse;           // the hook tile loop runs: catching up is skipped
+static uint32 pshift[2];        // background pattern shift registers, 8 bits per tile
+static uint32 atlatch;          // bits 0-1 the older tile's attribute, 2-3 the newer one's
+
+// Pattern byte to eight 4-bit pixels, leftmost pixel in the lowest nibble.
+static uint32 ppulut1[256];
+static uint32 ppulut2[256];
+// (attributes << 3 | fine X) to the palette-select bits of the eight pixels.
+static uint32 ppulut3[128];
+
+// Sprites.
+static int maxsprites = 8;
+static uint8 numsprites;
+static uint8 SpriteBlurp;       // OAM sprite 0 is among the chosen ones
+static uint8 sprlinebuf[256 + 8]; // next line's sprite pixels; $80 = none
+static int spork;               // sprlinebuf holds sprites not yet merged
+static int sphitx = 0x100;      // X of sprite 0 on this line, 0x100 for none
+static uint8 sphitdata;         // sprite 0's opaque pixels, leftmost in bit 7
+
+static inline bool RenderingOn(void) { return (PPU[1] & 0x18) != 0; }
+static inline bool HookableLine(void) { return (PPU[0] & 0x38) != 0x18; }
+
+static inline void Store4(uint8 *p, uint32 v) { std::memcpy(p, &v, 4); }
+static inline uint64 Load8(const uint8 *p) {
+  uint64 v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+static inline void Store8(uint8 *p, uint64 v) { std::memcpy(p, &v, 8); }
+// Bit position of byte k of a word stored with Store8.
+static constexpr int PixelShift(int k) {
+  return std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
+}
+static inline void Fill4(uint8 *p, uint8 b, int n) {
+  uint32 v = 0x01010101u * b;
+  for (int i = 0; i < n; i += 4) Store4(p + i, v);
+}
+
+static void makeppulut(void) {
+  for (int i = 0; i < 256; i++) {
+    uint32 v = 0;
+    for (int k = 0; k < 8; k++) v |= ((uint32)(i >> (7 - k)) & 1) << (k * 4);
+    ppulut1[i] = v;
+    ppulut2[i] = v << 1;
+  }
+  for (int a = 0; a < 16; a++)
+    for (int x = 0; x < 8; x++) {
+      uint32 v = 0;
+      for (int k = 0; k < 8; k++) v |= ((uint32)(a >> (((x + k) >> 3) * 2)) & 3) << (k * 4 + 2);
+      ppulut3[(a << 3) | x] = v;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Background
+
+// Vertical scroll step at the end of the visible part of a line.
+static void Fixit1(void) {
+  if (!RenderingOn()) return;
+  uint32 rad = RefreshAddr;
+  if ((rad & 0x7000) == 0x7000) {
+    rad ^= 0x7000;
+    if ((rad & 0x3E0) == 0x3A0)
+      rad ^= 0x3A0 | 0x800;  // row 29: wrap and switch to the other name table vertically
+    else if ((rad & 0x3E0) == 0x3E0)
+      rad ^= 0x3E0;          // rows 30-31 are attribute bytes: wrap without switching
+    else
+      rad += 0x20;
+  } else {
+    rad += 0x1000;
+  }
+  RefreshAddr = rad;
+}
+
+// Horizontal reload from t after the visible part of a line.
+static void Fixit2(void) {
+  if (!RenderingOn()) return;
+  RefreshAddr = (RefreshAddr & 0xFBE0) | (TempAddr & 0x041F);
+}
+
+static void CheckSpriteHit(int limit) {
+  if (sphitx == 0x100) return;
+  for (int x = sphitx; x < sphitx + 8 && x < limit; x++) {
+    if ((sphitdata & (0x80 >> (x - sphitx))) && !(Plinef[x] & 0x40)) {
+      PPU[2] |= 0x40;
+      sphitx = 0x100;
+      break;
+    }
+  }
+}
+
+// Background fetch variants: plain, with the board's PPU hook, and the MMC5's (its own pattern
+// pages, extended attributes, the split screen beside a normal screen, the split alone).
+enum FetchKind { FK_PLAIN, FK_HOOK, FK_MMC5, FK_MMC5EXT, FK_MMC5SPLIT0, FK_MMC5SPLIT1 };
+
+// The attribute quadrant of a name-table address, as a shift within the attribute byte.
+static inline uint32 AttrShift(uint32 ra) { return (ra & 2) | ((ra & 0x40) >> 4); }
+
+// Draws the tiles first..last-1 of the current line; tile t is fetched at step t and shown at
+// step t + 2, so the first two tiles of a line only load the shift registers.
+template <FetchKind K>
+static void DrawTiles(int first, int last, uint32 vofs) {
+  uint32 ra = RefreshAddr;
+  uint32 s0 = pshift[0], s1 = pshift[1], at = atlatch;
+  uint8 *P = Pline;
+  const uint32 xo = XOffset & 7;
+  const uint32 sh = 8 - xo;
+  // Split-screen state: the tile column counter and the split's row.
+  int tochange = (MMC5HackSPMode & 0x1F) - first;
+  uint32 ys = 0;
+  if (K == FK_MMC5SPLIT0 || K == FK_MMC5SPLIT1) {
+    ys = ((uint32)(scanline >> 3) + MMC5HackSPScroll) & 0x1F;
+    if (ys >= 30) ys -= 30;
+  }
+  for (int x = first; x < last; x++) {
+    if (x >= 2) {
+      uint32 p = ppulut1[(s0 >> sh) & 0xFF] | ppulut2[(s1 >> sh) & 0xFF] | ppulut3[xo | (at << 3)];
+      // Gathered into one word first, so the line stores cannot alias the palette loads.
+      uint64 w = 0;
+      for (int k = 0; k < 8; k++) w |= (uint64)PALRAM[(p >> (4 * k)) & 0xF] << PixelShift(k);
+      Store8(P, w);
+      P += 8;
+    }
+    bool split = false;
+    if (K == FK_MMC5SPLIT1) {
+      split = true;
+    } else if (K == FK_MMC5SPLIT0) {
+      bool right = (MMC5HackSPMode & 0x40) != 0;
+      split = (tochange <= 0 && right) || (tochange > 0 && !right);
+      tochange--;
+    }
+    uint32 cc;
+    const uint8 *C;
+    uint32 a;
+    if (split) {
+      // The split region has its own name table in ExRAM and its own 4 KiB CHR bank; the
+      // column wraps within its 32-tile row so the fetch stays inside ExRAM.
+      const uint8 *ex = MMC5HackExNTARAMPtr;
+      uint32 col = (uint32)x & 0x1F;
+      uint32 tile = ex[ys * 32 + col];
+      cc = (ex[(0x3C0 + (ys & 0x1C) * 2 + (col >> 2)) & 0x3FF] >> ((col & 2) + (ys & 2) * 2)) & 3;
+      C = MMC5HackVROMPTR + ((MMC5HackSPPage & 0x3F & MMC5HackVROMMask) << 12) + tile * 16 +
+          (vofs & 7);
+      a = 0;
+    } else {
+      const uint8 *n = vnapage[(ra >> 10) & 3];
+      uint32 tile = n[ra & 0x3FF];
+      if (K == FK_HOOK) PPU_hook(0x2000 | (ra & 0xFFF));
+      a = tile * 16 + vofs;
+      if (K == FK_MMC5EXT) {
+        // Extended attributes: one ExRAM byte per tile gives its palette and 4 KiB bank.
+        uint32 e = MMC5HackExNTARAMPtr[ra & 0x3FF];
+        cc = e >> 6;
+        C = MMC5HackVROMPTR + ((e & 0x3F & MMC5HackVROMMask) << 12) + (a & 0xFFF);
+        a = 0;
+      } else {
+        uint32 attr = n[0x3C0 + ((ra >> 2) & 7) + ((ra & 0x380) >> 4)];
+        cc = (attr >> AttrShift(ra)) & 3;
+        C = (K == FK_MMC5 || K == FK_MMC5SPLIT0) ? MMC5BGVPage[a >> 10] : VPage[a >> 10];
+      }
+    }
+    at = (at >> 2) | (cc << 2);
+    s0 <<= 8;
+    s1 <<= 8;
+    if (K == FK_HOOK) PPU_hook(a);  // the page was taken before: a bank switch acts next tile
+    s0 |= C[a];
+    s1 |= C[a + 8];
+    if ((ra & 0x1F) == 0x1F)
+      ra ^= 0x41F;  // wrap to column 0 of the horizontally adjacent name table
+    else
+      ra++;
+    if (K == FK_HOOK) PPU_hook(0x2000 | (ra & 0xFFF));
+  }
+  RefreshAddr = ra;
+  pshift[0] = s0;
+  pshift[1] = s1;
+  atlatch = at;
+  Pline = P;
+}
+
+// Catches the current line up to pixel position lastpixel (screen pixel + 16).
+static void RefreshLine(int lastpixel) {
+  if (norecurse) return;
+  int lasttile = lastpixel >> 3;
+  // Draw the tile under a sprite 0 candidate before it is tested.
+  if (sphitx != 0x100 && !(PPU[2] & 0x40) && sphitx < lastpixel - 16 &&
+      sphitx >= lasttile * 8 - 16)
+    lasttile++;
+  if (lasttile > 34) lasttile = 34;
+  if (lasttile <= firsttile) return;
+  uint32 vofs = ((uint32)(PPU[0] & 0x10) << 8) | ((RefreshAddr >> 12) & 7);
+  const uint8 backdrop = PALRAM[0] | 0x40;
+
+  if (!RenderingOn()) {
+    Fill4(Pline, backdrop, (lasttile - firsttile) * 8);
+    Pline += (lasttile - firsttile) * 8;
+    firsttile = lasttile;
+    if (lastpixel >= 268 && tofix) {
+      Fixit1();
+      tofix = 0;
+    }
+    if (InputScanlineHook && lastpixel - 16 >= 0)
+      InputScanlineHook(Plinef, spork ? sprlinebuf : nullptr, linestartts, lasttile * 8 - 16);
+    return;
+  }
+
+  // Transparent background pixels carry bit 6 while the tiles are drawn.
+  PALRAM[0] |= 0x40;
+  PALRAM[4] |= 0x40;
+  PALRAM[8] |= 0x40;
+  PALRAM[12] |= 0x40;
+  if (MMC5Hack && geniestage != 1) {
+    bool spliton = (MMC5HackSPMode & 0x80) != 0;
+    if (MMC5HackCHRMode == 1 && spliton)
+      DrawTiles<FK_MMC5SPLIT1>(firsttile, lasttile, vofs);
+    else if (MMC5HackCHRMode == 1)
+      DrawTiles<FK_MMC5EXT>(firsttile, lasttile, vofs);
+    else if (MMC5HackCHRMode == 0 && spliton)
+      DrawTiles<FK_MMC5SPLIT0>(firsttile, lasttile, vofs);
+    else
+      DrawTiles<FK_MMC5>(firsttile, lasttile, vofs);  // other modes never use the split
+  } else if (PPU_hook) {
+    norecurse = 1;
+    DrawTiles<FK_HOOK>(firsttile, lasttile, vofs);
+    norecurse = 0;
+  } else {
+    DrawTiles<FK_PLAIN>(firsttile, lasttile, vofs);
+  }
+  PALRAM[0] &= 0x3F;
+  PALRAM[4] &= 0x3F;
+  PALRAM[8] &= 0x3F;
+  PALRAM[12] &= 0x3F;
+
+  if (firsttile <= 2 && lasttile > 2 && !(PPU[1] & 0x02)) Fill4(Plinef, backdrop, 8);
+  if (!(PPU[1] & 0x08)) {
+    // Sprites on, background off: the tiles just output show the backdrop.
+    int tstart = firsttile - 2, tcount = lasttile - firsttile;
+    if (tstart < 0) {
+      tcount += tstart;
+      tstart = 0;
+    }
+    if (tcount > 0) Fill4(Plinef + tstart * 8, backdrop, tcount * 8);
+  }
+  if (lastpixel >= 268 && tofix) {
+    Fixit1();
+    tofix = 0;
+  }
+  CheckSpriteHit(lastpixel - 16);
+  if (InputScanlineHook && lastpixel - 16 >= 0)
+    InputScanlineHook(Plinef, spork ? sprlinebuf : nullptr, linestartts, lasttile * 8 - 16);
+  firsttile = lasttile;
+}
+
+void ZORVPPU_LineUpdate(void) {
+  if (zorvindbg || !Pline) return;
+  uint32 units = timestamp * 48 - linestartts;
+  RefreshLine((int)(PAL ? units / 15 : units / 16));
+}
+
+static void ResetRL(uint8 *target) {
+  std::memset(target, 0xFF, 256);
+  if (InputScanlineHook) InputScanlineHook(nullptr, nullptr, 0, 0);
+  Plinef = target;
+  Pline = target;
+  firsttile = 0;
+  linestartts = timestamp * 48 + (uint32)X.count;
+  tofix = 0;
+  ZORVPPU_LineUpdate();
+  tofix = 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sprites
+
+// Chooses the sprites of the line after `scanline` and fetches their pattern bytes.
+static void FetchSpriteData(void) {
+  const uint8 p0 = PPU[0];
+  const bool tall = (p0 & 0x20) != 0;
+  const uint32 h = tall ? 16 : 8;
+  const uint32 base = tall ? 0 : (uint32)(p0 & 0x08) << 9;
+  uint8 *const *pages = VPage;
+  if (MMC5Hack && (PPU_hook || geniestage != 1)) pages = MMC5SPRVPage;
+  int ns = 0;
+  uint8 sb = 0;
+  for (int n = 0; n < 64; n++) {
+    const uint8 *spr = SPRAM + n * 4;
+    uint32 r = (uint32)(scanline - spr[0]);
+    if (r >= h) continue;
+    if (ns >= maxsprites) {
+      PPU[2] |= 0x20;
+      break;
+    }
+    uint8 tile = spr[1], atr = spr[2];
+    uint32 a = tall ? ((uint32)(tile & 1) << 12) + (uint32)(tile >> 1) * 32 : base + tile * 16u;
+    if (atr & 0x80)
+      a += 7 - r - (r & 8) + (tall ? 16 : 0);  // vertical flip; rows 8-15 in the second tile
+    else
+      a += r + (r & 8);
+    const uint8 *C = pages[a >> 10];
+    uint8 *dst = SPRBUF + ns * 4;
+    dst[0] = C[a];
+    if (PPU_hook && ns < 8) {
+      PPU_hook(0x2000);
+      PPU_hook(a);
+    }
+    dst[1] = C[a + 8];
+    dst[2] = atr;
+    dst[3] = spr[3];
+    if (n == 0) sb = 1;
+    ns++;
+  }
+  if (ns > 8) {
+    PPU[2] |= 0x20;
+  } else if (PPU_hook) {
+    for (int n = ns; n < 8; n++) {
+      PPU_hook(0x2000);
+      PPU_hook(base);
+    }
+  }
+  numsprites = (uint8)ns;
+  SpriteBlurp = sb;
+}
+
+static inline uint8 BitReverse(uint8 b) {
+  b = (uint8)((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = (uint8)((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return (uint8)((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+// Draws the chosen sprites into the sprite line, last to first so lower entries end on top.
+static void RefreshSprites(void) {
+  spork = 0;
+  if (!numsprites) return;
+  Fill4(sprlinebuf, 0x80, 256);
+  for (int n = numsprites - 1; n >= 0; n--) {
+    const uint8 *spr = SPRBUF + n * 4;
+    uint8 lo = spr[0], hi = spr[1], atr = spr[2], x = spr[3];
+    uint8 J = lo | hi;
+    if (!J) continue;
+    if (n == 0 && SpriteBlurp && !(PPU[2] & 0x40)) {
+      sphitx = x;
+      sphitdata = (atr & 0x40) ? BitReverse(J) : J;
+    }
+    uint32 pix = ppulut1[lo] | ppulut2[hi];
+    const uint8 *pal = PALRAM + 0x10 + (atr & 3) * 4;
+    const uint8 pri = (atr & 0x20) ? 0x40 : 0x00;
+    uint8 *C = sprlinebuf + x;
+    const int step = (atr & 0x40) ? -1 : 1;
+    if (step < 0) C += 7;
+    for (int k = 0; k < 8; k++, C += step, pix >>= 4) {
+      uint32 c = pix & 3;
+      *C = c ? (uint8)(pal[c] | pri) : *C;
+    }
+  }
+  SpriteBlurp = 0;
+  spork = 1;
+}
+
+// Merges the sprite line into the finished line, eight pixels at a time and without branches
+// per pixel.
+static void CopySprites(uint8 *target) {
+  if (!spork) return;
+  spork = 0;
+  if (rendis & 1) return;
+  const uint64 b6 = 0x4040404040404040ull, b7 = 0x8080808080808080ull;
+  for (int n = 0; n < 256; n += 8) {
+    uint64 s = Load8(sprlinebuf + n);
+    if (s == b7) continue;
+    uint64 p = Load8(target + n);
+    // A sprite pixel (bit 7 clear) wins when it is in front (bit 6 clear) or the background
+    // pixel is transparent (bit 6 set).
+    uint64 m = ~s & (((~s | p) & b6) << 1) & b7;
+    m = (m >> 7) * 0xFF;
+    if (n == 0 && !(PPU[1] & 0x04)) m = 0;  // the left eight pixels are clipped
+    Store8(target + n, (p & ~m) | (s & m));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame loop
+
+static void DoLine(void) {
+  uint8 *target = XBuf + scanline * 256;
+  if (MMC5Hack && RenderingOn() && MMC5_hb) MMC5_hb(scanline);
+  X6502_Run(256);
+
+  RefreshLine(272);
+  if (tofix) Fixit1();
+  CheckSpriteHit(256);
+  Pline = nullptr;
+
+  if (rendis & 2) Fill4(target, PALRAM[0] | 0x40, 256);
+  if (PPU[1] & 0x10) CopySprites(target);
+  {
+    // Greyscale, then the emphasis group in the top two bits.
+    uint64 keep = (RenderingOn() && (PPU[1] & 0x01)) ? 0x30303030u : 0xFFFFFFFFu;
+    uint64 set;
+    uint8 e = PPU[1] >> 5;
+    if (e == 7) {
+      set = 0xC0C0C0C0u;
+    } else if (e) {
+      set = 0x40404040u;
+    } else {
+      set = 0x80808080u;
+      keep &= 0x3F3F3F3Fu;
+    }
+    const uint64 keep8 = keep * 0x100000001ull, set8 = set * 0x100000001ull;
+    for (int n = 0; n < 256; n += 8) Store8(target + n, (Load8(target + n) & keep8) | set8);
+  }
+  sphitx = 0x100;
+  if (RenderingOn()) FetchSpriteData();
+
+  if (GameHBIRQHook && RenderingOn() && HookableLine()) {
+    X6502_Run(6);
+    Fixit2();
+    X6502_Run(4);
+    GameHBIRQHook();
+    X6502_Run(59);
+  } else {
+    X6502_Run(6);
+    Fixit2();
+    X6502_Run(63);
+    if (GameHBIRQHook && RenderingOn() && HookableLine()) GameHBIRQHook();
+  }
+  if (PPU[1] & 0x10) RefreshSprites();
+  if (GameHBIRQHook2 && RenderingOn()) GameHBIRQHook2();
+  scanline++;
+  if (scanline < 240) ResetRL(XBuf + scanline * 256);
+  X6502_Run(16);
+}
+
+int ZORVPPU_Loop(int skip) {
+  (void)skip;  // a skipped frame is drawn like any other
+  if (ppudead) {
+    std::memset(XBuf, 0x80, 256 * 240);
+    X6502_Run(scanlines_per_frame * 341);
+    ppudead--;
+    ZORV_PutImage();
+    return 1;
+  }
+  const bool nsf = ZORVGameInfo && ZORVGameInfo->type == GIT_NSF;
+  X6502_Run(341);  // post-render line
+  PPU[2] |= 0x80;
+  PPU[3] = PPUSPL = 0;
+  X6502_Run(12);
+  if (nsf) {
+    if (PPU_NSFFrameHook) PPU_NSFFrameHook();
+  } else if (PPU[0] & 0x80) {
+    TriggerNMI();
+  }
+  X6502_Run(scanlines_per_frame * 341 - 82534);  // the rest of vertical blank
+  PPU[2] &= 0x1F;
+
+  X6502_Run(256);  // pre-render line
+  if (RenderingOn()) {
+    if (GameHBIRQHook && HookableLine()) GameHBIRQHook();
+    if (PPU_hook)
+      for (int x = 0; x < 42; x++) {
+        PPU_hook(0x2000);
+        PPU_hook(0);
+      }
+    if (GameHBIRQHook2) GameHBIRQHook2();
+  }
+  X6502_Run(69);
+  if (RenderingOn()) {
+    RefreshAddr = TempAddr;
+    if (PPU_hook) PPU_hook(RefreshAddr & 0x3FFF);
+  }
+  numsprites = 0;
+  spork = 0;
+  ResetRL(XBuf);
+  X6502_Run(16 - kook);  // one dot short on every other frame
+  kook ^= 1;
+
+  if (nsf) {
+    X6502_Run(240 * 341);
+    Pline = nullptr;  // nothing of the frame is drawn
+  } else {
+    deemp = PPU[1] >> 5;
+    for (scanline = 0; scanline < 240;) {
+      deempcnt[deemp]++;
+      if (PPU_ViewHook && scanline == PPU_ViewLine) PPU_ViewHook(1);
+      DoLine();
+    }
+    if (MMC5Hack && RenderingOn() && MMC5_hb) MMC5_hb(scanline);
+    // The frame shows the emphasis most lines used; lines without and with all three bits
+    // keep palettes of their own.
+    int best = 0, bestref = 0;
+    for (int i = 1; i < 7; i++)
+      if (deempcnt[i] > best) {
+        best = deempcnt[i];
+        bestref = i;
+      }
+    std::memset(deempcnt, 0, sizeof(deempcnt));
+    SetNESDeemph((uint8)bestref, 0);
+  }
+  ZORV_PutImage();
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registers
+
+uint8 A2002(uint32 A) {
+  ZORVPPU_LineUpdate();
+  uint8 ret = PPU[2] | (PPUGenLatch & 0x1F);
+  if (!zorvindbg) {
+    PPUGenLatch = ret;
+    vtoggle = 0;
+    PPU[2] &= 0x7F;  // hit and overflow stay until the end of vertical blank
+  }
+  return ret;
+}
+
+uint8 A200x(uint32 A) {
+  ZORVPPU_LineUpdate();
+  return PPUGenLatch;
+}
+
+uint8 A2007(uint32 A) {
+  uint32 a = RefreshAddr & 0x3FFF;
+  ZORVPPU_LineUpdate();
+  uint8 ret = VRAMBuffer;
+  if (zorvindbg) return ret;
+  if (PPU_hook) PPU_hook(a);
+  PPUGenLatch = VRAMBuffer;
+  // Palette reads are buffered too and fetch the name-table byte underneath.
+  if (a < 0x2000)
+    VRAMBuffer = VPage[a >> 10][a];
+  else
+    VRAMBuffer = vnapage[(a >> 10) & 3][a & 0x3FF];
+  RefreshAddr += (PPU[0] & 0x04) ? 32 : 1;
+  if (PPU_hook) PPU_hook(RefreshAddr & 0x3FFF);
+  return ret;
+}
+
+void B2000(uint32 A, uint8 V) {
+  ZORVPPU_LineUpdate();
+  PPUGenLatch = V;
+  // Enabling the NMI while the vertical-blank flag is up raises one, an instruction late.
+  if (!(PPU[0] & 0x80) && (V & 0x80) && (PPU[2] & 0x80)) TriggerNMI2();
+  PPU[0] = V;
+  TempAddr = (TempAddr & 0xF3FF) | ((uint32)(V & 3) << 10);
+}
+
+void B2001(uint32 A, uint8 V) {
+  ZORVPPU_LineUpdate();
+  PPUGenLatch = V;
+  PPU[1] = V;
+  if (V & 0xE0) deemp = V >> 5;
+}
+
+void B2002(uint32 A, uint8 V) { PPUGenLatch = V; }
+
+void B2003(uint32 A, uint8 V) {
+  PPUGenLatch = V;
+  PPU[3] = V;
+  PPUSPL = V & 7;
+}
+
+void B2004(uint32 A, uint8 V) {
+  PPUGenLatch = V;
+  if (PPUSPL < 8)
+    SPRAM[PPUSPL] = V;
+  else if (PPU[3] >= 8)
+    SPRAM[PPU[3]] = V;
+  PPU[3]++;
+  PPUSPL++;
+}
+
+void B2005(uint32 A, uint8 V) {
+  uint32 t = TempAddr;
+  ZORVPPU_LineUpdate();
+  PPUGenLatch = V;
+  if (!vtoggle) {
+    TempAddr = (t & 0xFFE0) | (V >> 3);
+    XOffset = V & 7;
+  } else {
+    TempAddr = (t & 0x8C1F) | ((uint32)(V & 0xF8) << 2) | ((uint32)(V & 7) << 12);
+  }
+  vtoggle ^= 1;
+}
+
+void B2006(uint32 A, uint8 V) {
+  ZORVPPU_LineUpdate();
+  PPUGenLatch = V;
+  if (!vtoggle) {
+    TempAddr = ((uint32)(V & 0x3F) << 8) | (TempAddr & 0xFF);
+  } else {
+    TempAddr = (TempAddr & 0xFF00) | V;
+    RefreshAddr = TempAddr;
+    if (PPU_hook) PPU_hook(TempAddr);
+  }
+  vtoggle ^= 1;
+}
+
+void B2007(uint32 A, uint8 V) {
+  PPUGenLatch = V;
+  uint32 a = RefreshAddr & 0x3FFF;
+  if (a >= 0x3F00) {
+    // $3F00/$3F10 set the backdrop of all four background palettes; the other colour-0
+    // entries are not stored.
+    if (!(RefreshAddr & 0xF))
+      PALRAM[0] = PALRAM[4] = PALRAM[8] = PALRAM[12] = V & 0x3F;
+    else if (RefreshAddr & 3)
+      PALRAM[RefreshAddr & 0x1F] = V & 0x3F;
+  } else if (a < 0x2000) {
+    if (PPUCHRRAM & (1 << (a >> 10))) VPage[a >> 10][a] = V;
+  } else {
+    uint32 slot = (a >> 10) & 3;
+    if (PPUNTARAM & (1 << slot)) vnapage[slot][a & 0x3FF] = V;
+  }
+  RefreshAddr += (PPU[0] & 0x04) ? 32 : 1;
+  if (PPU_hook) PPU_hook(RefreshAddr & 0x3FFF);
+}
+
+void B4014(uint32 A, uint8 V) {
+  uint32 base = (uint32)V << 8;
+  for (uint32 i = 0; i < 256; i++) X6502_DMW(0x2004, X6502_DMR(base + i));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle and settings
+
+void ZORVPPU_Init(void) {
+  makeppulut();
+  // Until a board maps them, the name-table slots show the console's own RAM.
+  for (int i = 0; i < 4; i++)
+    if (!vnapage[i]) vnapage[i] = NTARAM + (i & 1) * 0x400;
+}
+
+void ZORVPPU_Reset(void) {
+  PPU[0] = PPU[1] = PPU[2] = PPU[3] = 0;
+  VRAMBuffer = 0;
+  PPUSPL = 0;
+  PPUGenLatch = 0;
+  TempAddr = RefreshAddr = 0;
+  vtoggle = 0;
+  ppudead = 2;
+  kook = 0;
+}
+
+void ZORVPPU_Power(void) {
+  static const writefunc writers[8] = {B2000, B2001, B2002, B2003, B2004, B2005, B2006, B2007};
+  std::memset(NTARAM, 0, sizeof(NTARAM));
+  std::memset(PALRAM, 0, sizeof(PALRAM));
+  std::memset(SPRAM, 0, sizeof(SPRAM));
+  ZORVPPU_Reset();
+  for (int32 a = 0x2000; a < 0x4000; a++) {
+    int r = a & 7;
+    SetReadHandler(a, a, r == 2 ? A2002 : (r == 7 ? A2007 : A200x));
+    SetWriteHandler(a, a, writers[r]);
+  }
+  SetWriteHandler(0x4014, 0x4014, B4014);
+}
+
+void ZORVPPU_SetVideoSystem(int w) {
+  int i = w ? 1 : 0;
+  scanlines_per_frame = w ? 312 : 262;
+  FSettings.FirstSLine = FSettings.UsrFirstSLine[i];
+  FSettings.LastSLine = FSettings.UsrLastSLine[i];
+}
+
+void ZORVI_SetRenderDisable(int sprites, int bg) {
+  if (sprites >= 0) {
+    if (sprites == 2)
+      rendis ^= 1;
+    else
+      rendis = (rendis & ~1) | (sprites ? 1 : 0);
+  }
+  if (bg >= 0) {
+    if (bg == 2)
+      rendis ^= 2;
+    else
+      rendis = (rendis & ~2) | (bg ? 2 : 0);
+  }
+}
+
+void ZORVI_DisableSpriteLimitation(int a) { maxsprites = a ? 64 : 8; }
+
+SFORMAT ZORVPPU_STATEINFO[] = {
+    {NTARAM, 0x800, "NTAR"},
+    {PALRAM, 0x20, "PRAM"},
+    {SPRAM, 0x100, "SPRA"},
+    {PPU, 0x4, "PPUR"},
+    {&kook, 1, "KOOK"},
+    {&ppudead, 1, "DEAD"},
+    {&PPUSPL, 1, "PSPL"},
+    {&XOffset, 1, "XOFF"},
+    {&vtoggle, 1, "VTOG"},
+    {&RefreshAddrT, 2 | SFMULTI, "RADD"},
+    {&TempAddrT, 2 | SFMULTI, "TADD"},
+    {&VRAMBuffer, 1, "VBUF"},
+    {&PPUGenLatch, 1, "PGEN"},
+    {nullptr, 0, nullptr},
+};
+
+void ZORVPPU_SaveState(void) {
+  TempAddrT = (uint16)TempAddr;
+  RefreshAddrT = (uint16)RefreshAddr;
+}
+
+// A state file is outside data: everything read is brought back into its valid range before
+// the renderer indexes tables with it.
+void ZORVPPU_LoadState(int version) {
+  (void)version;
+  TempAddr = TempAddrT;
+  RefreshAddr = RefreshAddrT;
+  XOffset &= 7;
+  kook &= 1;
+  vtoggle &= 1;
+  if (ppudead > 2) ppudead = 2;
+  PPU[2] &= 0xE0;
+  for (uint8 &c : PALRAM) c &= 0x3F;
+}

@@ -2,3 +2,4 @@
 #include "savestate.h"
 
 void ZORVSS_CheckStates(void) {}
+void ZORV_DrawSaveStates(uint8 *XBuf) {}

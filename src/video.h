@@ -1,4 +1,9 @@
-// The 256x240 frame buffer, on-screen messages and snapshots.
+// The 256x240 frame buffer, the overlays drawn over it at the end of a frame (one-line
+// message, ten-slot row, text), and PNG snapshots of it.
+//
+// XBuf holds host palette indices, 256 bytes per line:
+//   $80-$BF colour without emphasis   $40-$7F with the frame's emphasis
+//   $C0-$FF all three emphasis bits   0-6 overlay colours
 #pragma once
 #include "types.h"
 
@@ -6,6 +11,26 @@ extern uint8 *XBuf;
 
 int ZORV_InitVirtualVideo(void);
 void ZORV_KillVirtualVideo(void);
+// End of frame: a requested snapshot first, then the overlays.
 void ZORV_PutImage(void);
 void ZORV_ResetMessages(void);
+// Shows a message over the picture for 180 frames; at most 64 characters are kept. Text from
+// outside (file names, network) goes in as an argument, never as the format.
 void ZORV_DispMessage(const char *format, ...) ZORV_PRINTF(1, 2);
+
+// Draws up to 255 characters onto an 8-bit picture of row pitch width, character i at column 8i;
+// set font bits become fgcolor, the rest of the picture shows through; clipped at the end of
+// the row.
+void DrawTextTrans(uint8 *dest, uint32 width, const uint8 *textmsg, int fgcolor);
+// The same onto the frame buffer at column x, line y (either may be negative), clipped to it.
+void ZORV_DrawText(uint8 *XBuf, int x, int y, const char *text, int fgcolor);
+// The ten-slot row of save states and movies: nstatus[slot] nonzero for a slot holding a file,
+// cur the selected slot (0-9).
+void ZORV_DrawNumberRow(uint8 *XBuf, const int *nstatus, int cur);
+
+// ---- Snapshots ----
+// Requests a snapshot of the current frame, written at its end as the next free numbered file.
+void ZORVI_SaveSnapshot(void);
+// Writes the drawn lines of the frame buffer as a PNG file of that name now; 1 on success.
+// A failed write leaves no file under that name.
+int ZORV_SaveSnapshotAs(const char *fn);

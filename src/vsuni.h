@@ -1,3 +1,18 @@
 // VS UniSystem arcade games.
 #pragma once
+#include "state.h"
+#include "types.h"
+
+extern uint8 vsdip;   // the eight DIP switches, bit n = switch n
+extern uint8 coinon;  // frames left of the coin signal; the input update counts it down
+
 void ZORV_VSUniPower(void);
+void ZORV_VSUniCoin(void);
+void ZORV_VSUniToggleDIP(int w);
+// The iNES loader's title check: md5partial is MD5 bytes 0-7 of the ROM data, byte 0 most
+// significant. A known title makes the game a VS game and may replace mapper and mirroring.
+void ZORV_VSUniCheck(uint64 md5partial, int *MapperNo, uint8 *Mirroring);
+// The VS rows of the save state, registered by the loaders for a VS game.
+extern SFORMAT ZORV_VSUNI_STATEINFO[];
+// The DIP-switch panel while it is on; called by ZORV_PutImage each frame.
+void ZORV_VSUniDraw(uint8 *XBuf);

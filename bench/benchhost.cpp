@@ -1,0 +1,2 @@
+// The benchmark program takes the host services of the test program.
+#include "../tests/testhost.cpp"

@@ -1,0 +1,29 @@
+// Board inits that the loaders reach by iNES mapper number (the iNES loader's bmap) or by UNIF
+// board name. Each takes the loader's cartridge record and sets its callbacks.
+#pragma once
+#include "cart.h"
+
+// Discrete data-latch boards and NROM (datalatch.cpp).
+void NROM_Init(CartInfo *info);
+void UNROM_Init(CartInfo *info);
+void CNROM_Init(CartInfo *info);
+void ANROM_Init(CartInfo *info);
+void Mapper11_Init(CartInfo *info);
+void CPROM_Init(CartInfo *info);
+void Mapper36_Init(CartInfo *info);
+void Mapper38_Init(CartInfo *info);
+void MHROM_Init(CartInfo *info);
+void Mapper70_Init(CartInfo *info);
+void Mapper78_Init(CartInfo *info);
+void Mapper87_Init(CartInfo *info);
+void SUNSOFT_UNROM_Init(CartInfo *info);
+void Mapper94_Init(CartInfo *info);
+void Mapper107_Init(CartInfo *info);
+void Mapper113_Init(CartInfo *info);
+void Mapper140_Init(CartInfo *info);
+void Mapper144_Init(CartInfo *info);
+void Mapper152_Init(CartInfo *info);
+void Mapper180_Init(CartInfo *info);
+void Mapper184_Init(CartInfo *info);
+void Mapper240_Init(CartInfo *info);
+void BMCA65AS_Init(CartInfo *info);

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include "state.h"
+
+namespace {
+void Pre() {}
+void Post() {}
+}  // namespace
+
+TEST(ExState, RowsSizesAndTagCopies) {
+  ResetExState(nullptr, nullptr);
+  uint8 a[4];
+  uint16 b;
+  SFORMAT nested[] = {{a, 1, "X"}, {nullptr, 0, nullptr}};
+  char tag[] = "CHRROM";
+  AddExState(a, 4, 0, tag);
+  AddExState(&b, 2, 1, "B");
+  AddExState(nested, SFNESTED, 0, nullptr);
+  std::strcpy(tag, "ZZZZZZ");  // the row keeps its own copy
+
+  ASSERT_EQ(SFEXINDEX, 3);
+  EXPECT_EQ(SFMDATA[0].v, a);
+  EXPECT_EQ(SFMDATA[0].s, 4u);
+  EXPECT_STREQ(SFMDATA[0].desc, "CHRR");
+  EXPECT_EQ(SFMDATA[1].s, 2u | SFMULTI);
+  EXPECT_EQ(std::memcmp(SFMDATA[1].desc, "B\0\0\0", 5), 0);  // padded with zero bytes
+  EXPECT_EQ(SFMDATA[2].v, nested);
+  EXPECT_EQ(SFMDATA[2].s, SFNESTED);
+  EXPECT_EQ(SFMDATA[2].desc, nullptr);
+  EXPECT_EQ(SFMDATA[3].v, nullptr);
+}
+
+TEST(ExState, SixtyFourthRowIsDroppedAndListStaysTerminated) {
+  ResetExState(nullptr, nullptr);
+  static uint8 vars[SFEXMAX + 1];
+  for (int i = 0; i < SFEXMAX; i++) AddExState(&vars[i], 1, 0, "ROW");
+  ASSERT_EQ(SFEXINDEX, SFEXMAX);
+  AddExState(&vars[SFEXMAX], 1, 0, "LAST");
+  EXPECT_EQ(SFEXINDEX, SFEXMAX);
+  EXPECT_EQ(SFMDATA[SFEXMAX - 1].v, &vars[SFEXMAX - 1]);
+  EXPECT_EQ(SFMDATA[SFEXMAX].v, nullptr);
+}
+
+TEST(ExState, NullVariableIsNotRegistered) {
+  ResetExState(nullptr, nullptr);
+  uint8 x;
+  AddExState(nullptr, 8, 0, "WRAM");  // e.g. RAM a board did not get
+  AddExState(&x, 1, 0, "X");
+  ASSERT_EQ(SFEXINDEX, 1);
+  EXPECT_EQ(SFMDATA[0].v, &x);
+  EXPECT_EQ(SFMDATA[1].v, nullptr);
+}
+
+TEST(ExState, ResetEmptiesTableAndSetsHooks) {
+  uint8 x;
+  ResetExState(nullptr, nullptr);
+  AddExState(&x, 1, 0, "X");
+  AddExState(&x, 1, 0, "Y");
+  ResetExState(Pre, Post);
+  EXPECT_EQ(SFEXINDEX, 0);
+  EXPECT_EQ(SFMDATA[0].v, nullptr);
+  EXPECT_EQ(SFMDATA[1].v, nullptr);
+  EXPECT_EQ(SPreSave, Pre);
+  EXPECT_EQ(SPostSave, Post);
+  ResetExState(nullptr, nullptr);
+  EXPECT_EQ(SPreSave, nullptr);
+  EXPECT_EQ(SPostSave, nullptr);
+}

@@ -1,0 +1,276 @@
+// romrun: runs a game headless through the core and reports one "key: value" per line.
+//
+//   romrun [options] GAME
+//     --frames N       frames to run (default 600; the limit with --until-done)
+//     --until-done     stop once the test-status protocol reports a final code and its text settled
+//     --pal            PAL console
+//     --png FILE       the last frame as a PNG snapshot
+//     --trace FILE     one line per instruction: PC, A, X, Y, P, SP, CYC (CPU cycles since power-on)
+//     --pc/--sp/--p H  set those registers (hex) once power-on has taken its reset
+//     --sound RATE     sample rate, 0 = off (default 44100)
+//     --quality Q      sound quality 0, 1 or 2
+//     --input FILE     pad script: lines "FRAME PAD BUTTONS", PAD 1-4, BUTTONS of A B s S U D L R
+//                      (A, B, select, start, up, down, left, right) or "-" for none
+//
+// Output keys: frames, status (hex, or none), text, screen, frame_md5, fps.
+// Exit status: 0 when the game ran, 1 when it did not load, 2 for a bad command line.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "driver.h"
+#include "input.h"
+#include "runner.h"
+#include "sound.h"
+#include "video.h"
+#include "x6502.h"
+#include "zorv.h"
+
+// ---- Host services: no window and no sound device; errors to stderr, log messages dropped ----
+
+static uint8 headless_palette[256][3];
+
+FILE *ZORVD_UTF8fopen(const char *name, const char *mode) { return std::fopen(name, mode); }
+void ZORVD_PrintError(const char *text) { std::fprintf(stderr, "%s\n", text); }
+void ZORVD_Message(const char *text) {}
+void ZORVD_SetPalette(uint8 index, uint8 r, uint8 g, uint8 b) {
+  headless_palette[index][0] = r;
+  headless_palette[index][1] = g;
+  headless_palette[index][2] = b;
+}
+void ZORVD_GetPalette(uint8 index, uint8 *r, uint8 *g, uint8 *b) {
+  *r = headless_palette[index][0];
+  *g = headless_palette[index][1];
+  *b = headless_palette[index][2];
+}
+void ZORVD_NetworkClose(void) {}
+int ZORVD_SendData(void *data, uint32 len) { return 0; }
+int ZORVD_RecvData(void *data, uint32 len) { return 0; }
+void ZORVD_NetplayText(uint8 *text) {}
+
+namespace {
+
+struct PadEvent {
+  int frame, pad;
+  uint8 buttons;
+};
+
+struct Options {
+  int frames = 600;
+  bool untildone = false;
+  bool pal = false;
+  const char *png = nullptr;
+  const char *trace = nullptr;
+  int pc = -1, sp = -1, p = -1;
+  int sound = 44100;
+  int quality = -1;
+  const char *input = nullptr;
+  const char *game = nullptr;
+};
+
+FILE *tracefp = nullptr;
+int setpc = -1, setsp = -1, setp = -1;
+bool registersdone = false;
+
+// Before every instruction: the first call comes right after the reset was taken.
+void CPUHook(X6502 *x) {
+  if (!registersdone) {
+    registersdone = true;
+    if (setpc >= 0) x->PC = uint16(setpc);
+    if (setsp >= 0) x->S = uint8(setsp);
+    if (setp >= 0) x->P = uint8(setp);
+    if (!tracefp) {
+      X6502_Debug(nullptr, nullptr, nullptr);
+      return;
+    }
+  }
+  // P as a program can see it: the register keeps B and bit 5 as PLP and RTI pulled them, but
+  // no instruction can read them back (pushes set bit 5, and B by the kind of push).
+  uint8 p = uint8((x->P & ~0x10) | 0x20);
+  std::fprintf(tracefp, "%04X  A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%llu\n", x->PC, x->A, x->X, x->Y, p,
+               x->S, (unsigned long long)(timestampbase + timestamp));
+}
+
+bool ParseInt(const char *s, int base, int lo, int hi, int *out) {
+  if (!s || !*s) return false;
+  char *end;
+  long v = std::strtol(s, &end, base);
+  if (*end || v < lo || v > hi) return false;
+  *out = int(v);
+  return true;
+}
+
+bool ParseButtons(const std::string &s, uint8 *out) {
+  *out = 0;
+  if (s == "-") return true;
+  static const char letters[] = "ABsSUDLR";  // bit 0 to bit 7
+  for (char c : s) {
+    const char *p = std::strchr(letters, c);
+    if (!p || !c) return false;
+    *out |= uint8(1 << (p - letters));
+  }
+  return true;
+}
+
+bool LoadScript(const char *fn, std::vector<PadEvent> *events) {
+  FILE *fp = std::fopen(fn, "r");
+  if (!fp) {
+    std::fprintf(stderr, "romrun: cannot open the pad script \"%s\"\n", fn);
+    return false;
+  }
+  char line[256];
+  int lineno = 0;
+  bool ok = true;
+  while (ok && std::fgets(line, sizeof line, fp)) {
+    lineno++;
+    char frame[32], pad[32], buttons[64], extra[2];
+    int n = std::sscanf(line, "%31s %31s %63s %1s", frame, pad, buttons, extra);
+    if (n <= 0 || frame[0] == '#') continue;
+    PadEvent e;
+    if (n != 3 || !ParseInt(frame, 10, 0, 100000000, &e.frame) || !ParseInt(pad, 10, 1, 4, &e.pad) ||
+        !ParseButtons(buttons, &e.buttons)) {
+      std::fprintf(stderr, "romrun: %s:%d: expected \"FRAME PAD BUTTONS\"\n", fn, lineno);
+      ok = false;
+    } else {
+      events->push_back(e);
+    }
+  }
+  std::fclose(fp);
+  return ok;
+}
+
+struct Script {
+  std::vector<PadEvent> events;
+  size_t next = 0;
+  uint32 pads = 0;  // byte n: pad n + 1
+};
+
+// Events are applied in frame order; a pad keeps its buttons until its next line.
+void ApplyScript(int frame, void *ctx) {
+  Script *s = static_cast<Script *>(ctx);
+  while (s->next < s->events.size() && s->events[s->next].frame <= frame) {
+    const PadEvent &e = s->events[s->next++];
+    int shift = 8 * (e.pad - 1);
+    s->pads = (s->pads & ~(0xFFu << shift)) | (uint32(e.buttons) << shift);
+  }
+}
+
+int Usage(const char *why) {
+  std::fprintf(stderr, "romrun: %s\nusage: romrun [--frames N] [--until-done] [--pal] [--png FILE] "
+                       "[--trace FILE] [--pc HEX] [--sp HEX] [--p HEX] [--sound RATE] [--quality 0|1|2] "
+                       "[--input FILE] GAME\n", why);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  Options o;
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    const char *v = (i + 1 < argc) ? argv[i + 1] : nullptr;
+    bool takes = true;
+    bool ok = true;
+    if (a == "--frames")
+      ok = ParseInt(v, 10, 0, 100000000, &o.frames);
+    else if (a == "--png")
+      o.png = v, ok = v;
+    else if (a == "--trace")
+      o.trace = v, ok = v;
+    else if (a == "--pc")
+      ok = ParseInt(v, 16, 0, 0xFFFF, &o.pc);
+    else if (a == "--sp")
+      ok = ParseInt(v, 16, 0, 0xFF, &o.sp);
+    else if (a == "--p")
+      ok = ParseInt(v, 16, 0, 0xFF, &o.p);
+    else if (a == "--sound")
+      ok = ParseInt(v, 10, 0, 1000000, &o.sound);
+    else if (a == "--quality")
+      ok = ParseInt(v, 10, 0, 2, &o.quality);
+    else if (a == "--input")
+      o.input = v, ok = v;
+    else {
+      takes = false;
+      if (a == "--until-done")
+        o.untildone = true;
+      else if (a == "--pal")
+        o.pal = true;
+      else if (a.size() > 1 && a[0] == '-')
+        return Usage(("unknown option " + a).c_str());
+      else if (o.game)
+        return Usage("more than one game given");
+      else
+        o.game = argv[i];
+    }
+    if (!ok) return Usage(("bad or missing value for " + a).c_str());
+    if (takes) i++;
+  }
+  if (!o.game) return Usage("no game given");
+
+  Script script;
+  if (o.input && !LoadScript(o.input, &script.events)) return 2;
+  std::stable_sort(script.events.begin(), script.events.end(),
+                   [](const PadEvent &a, const PadEvent &b) { return a.frame < b.frame; });
+
+  if (!ZORVI_Initialize()) {
+    std::fprintf(stderr, "romrun: the core could not be initialised\n");
+    return 1;
+  }
+  ZORVI_SetRenderedLines(0, 239, 0, 239);  // the whole picture, as frame_md5 sees it
+  ZORVI_SetVidSystem(o.pal);
+  ZORVI_Sound(o.sound);
+  if (o.quality >= 0) ZORVI_SetSoundQuality(o.quality);
+  ZORVI_SetInput(0, 1, &script.pads, 0);
+  ZORVI_SetInput(1, 1, &script.pads, 0);
+
+  if (o.trace) {
+    tracefp = std::fopen(o.trace, "w");
+    if (!tracefp) {
+      std::fprintf(stderr, "romrun: cannot write the trace \"%s\"\n", o.trace);
+      return 2;
+    }
+    static char tracebuf[1 << 16];
+    std::setvbuf(tracefp, tracebuf, _IOFBF, sizeof tracebuf);
+  }
+  setpc = o.pc;
+  setsp = o.sp;
+  setp = o.p;
+  if (tracefp || setpc >= 0 || setsp >= 0 || setp >= 0) X6502_Debug(CPUHook, nullptr, nullptr);
+
+  if (!runner::Load(o.game)) {
+    std::fprintf(stderr, "romrun: \"%s\" did not load\n", o.game);
+    ZORVI_Kill();
+    return 1;
+  }
+
+  auto start = std::chrono::steady_clock::now();
+  runner::Run r = runner::RunFrames(o.frames, o.untildone, ApplyScript, &script);
+  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  int status = runner::Status();
+  std::printf("frames: %d\n", r.frames);
+  if (status < 0)
+    std::printf("status: none\n");
+  else
+    std::printf("status: %02x\n", status);
+  std::printf("text: %s\n", runner::Escape(runner::Text()).c_str());
+  std::printf("screen: %s\n", runner::Escape(runner::Screen()).c_str());
+  std::printf("frame_md5: %s\n", runner::FrameMD5().c_str());
+  std::printf("fps: %.1f\n", secs > 0 ? r.frames / secs : 0.0);
+
+  int rc = 0;
+  if (o.png && !ZORV_SaveSnapshotAs(o.png)) {
+    std::fprintf(stderr, "romrun: cannot write the picture \"%s\"\n", o.png);
+    rc = 2;
+  }
+  if (tracefp && std::fclose(tracefp) != 0) {
+    std::fprintf(stderr, "romrun: cannot write the trace \"%s\"\n", o.trace);
+    rc = 2;
+  }
+  ZORVI_CloseGame();
+  ZORVI_Kill();
+  return rc;
+}
