@@ -6,9 +6,7 @@
 #include <functional>
 #include <random>
 #include "bus.h"
-#include "general.h"
 #include "input/share.h"
-#include "memory.h"
 #include "md5.h"
 #include "ppu.h"
 #include "sound.h"

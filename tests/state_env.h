@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 #include "driver.h"
+#include "general.h"
 #include "genie.h"
 #include "input.h"
+#include "memory.h"
 #include "movie.h"
 #include "netplay.h"
 #include "savestate.h"
