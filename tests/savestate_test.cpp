@@ -658,3 +658,29 @@ TEST_F(TestRomSaveState, LoadedStateRepeatsTheFollowingFrames) {
     EXPECT_TRUE(RunHashed(300, 300, true, 420) == first);
   }
 }
+
+// ---- romrun ----
+
+namespace {
+// romrun's frame_md5 line, run in dir; empty when it failed.
+std::string RomrunMD5(const testhost::TempDir &dir, const std::string &args) {
+  std::string cmd = "cd '" + dir.path() + "' && '" ZORV_ROMRUN "' --sound 0 " + args + " " + kGame + " >out.txt 2>&1";
+  if (std::system(cmd.c_str()) != 0) return "";
+  std::string out = testhost::ReadFile(dir / "out.txt");
+  size_t at = out.find("frame_md5: ");
+  return at == std::string::npos ? "" : out.substr(at + 11, 32);
+}
+}  // namespace
+
+TEST(Romrun, StatesAndMoviesReproduceTheRun) {
+  testhost::TempDir dir;
+  testhost::WriteFile(dir / "pads.txt", "0 1 A\n20 1 R\n40 1 U\n");
+  testhost::WriteFile(dir / "later.txt", "0 1 R\n10 1 U\n");  // the same pads from frame 30 on
+  const std::string whole = RomrunMD5(dir, "--frames 60 --input pads.txt --save-state 30:s.zvs --record-movie m.zvm");
+  ASSERT_EQ(whole.size(), 32u) << testhost::ReadFile(dir / "out.txt");
+  EXPECT_NE(RomrunMD5(dir, "--frames 60"), whole) << "the pads show in the last frame";
+  EXPECT_EQ(RomrunMD5(dir, "--frames 30 --load-state s.zvs --input later.txt"), whole);
+  EXPECT_EQ(RomrunMD5(dir, "--frames 60 --play-movie m.zvm --input later.txt"), whole);
+  EXPECT_EQ(RomrunMD5(dir, "--frames 5 --load-state missing.zvs"), "");
+  EXPECT_EQ(RomrunMD5(dir, "--record-movie a.zvm --play-movie m.zvm"), "");
+}
