@@ -9,6 +9,7 @@
 //     --pc/--sp/--p H  set those registers (hex) once power-on has taken its reset
 //     --sound RATE     sample rate, 0 = off (default 44100)
 //     --quality Q      sound quality 0, 1 or 2
+//     --wav FILE       log the sound to a WAV file
 //     --input FILE     pad script: lines "FRAME PAD BUTTONS", PAD 1-4, BUTTONS of A B s S U D L R
 //                      (A, B, select, start, up, down, left, right) or "-" for none
 //
@@ -26,6 +27,7 @@
 #include "runner.h"
 #include "sound.h"
 #include "video.h"
+#include "wave.h"
 #include "x6502.h"
 #include "zorv.h"
 
@@ -67,6 +69,7 @@ struct Options {
   int pc = -1, sp = -1, p = -1;
   int sound = 44100;
   int quality = -1;
+  const char *wav = nullptr;
   const char *input = nullptr;
   const char *game = nullptr;
 };
@@ -161,7 +164,7 @@ void ApplyScript(int frame, void *ctx) {
 int Usage(const char *why) {
   std::fprintf(stderr, "romrun: %s\nusage: romrun [--frames N] [--until-done] [--pal] [--png FILE] "
                        "[--trace FILE] [--pc HEX] [--sp HEX] [--p HEX] [--sound RATE] [--quality 0|1|2] "
-                       "[--input FILE] GAME\n", why);
+                       "[--wav FILE] [--input FILE] GAME\n", why);
   return 2;
 }
 
@@ -190,6 +193,8 @@ int main(int argc, char **argv) {
       ok = ParseInt(v, 10, 0, 1000000, &o.sound);
     else if (a == "--quality")
       ok = ParseInt(v, 10, 0, 2, &o.quality);
+    else if (a == "--wav")
+      o.wav = v, ok = v;
     else if (a == "--input")
       o.input = v, ok = v;
     else {
@@ -246,6 +251,14 @@ int main(int argc, char **argv) {
     return 1;
   }
 
+  // The log takes the rate in use, so it starts once the game has set the video system.
+  if (o.wav && !ZORVI_BeginWaveRecord(o.wav)) {
+    std::fprintf(stderr, "romrun: cannot log the sound to \"%s\"\n", o.wav);
+    ZORVI_CloseGame();
+    ZORVI_Kill();
+    return 2;
+  }
+
   auto start = std::chrono::steady_clock::now();
   runner::Run r = runner::RunFrames(o.frames, o.untildone, ApplyScript, &script);
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -262,6 +275,10 @@ int main(int argc, char **argv) {
   std::printf("fps: %.1f\n", secs > 0 ? r.frames / secs : 0.0);
 
   int rc = 0;
+  if (o.wav && !ZORVI_EndWaveRecord()) {
+    std::fprintf(stderr, "romrun: cannot finish the sound log \"%s\"\n", o.wav);
+    rc = 2;
+  }
   if (o.png && !ZORV_SaveSnapshotAs(o.png)) {
     std::fprintf(stderr, "romrun: cannot write the picture \"%s\"\n", o.png);
     rc = 2;
