@@ -79,19 +79,7 @@ TEST_P(SoundRom, ToneInTheLog) {
   ASSERT_GT(apu::Rms(s), 1000.0);
   const std::string rom = c.rom;
   if (rom == "apu_noise300") {
-    // The short sequence's period: the lag of the strongest self-similarity near it.
-    const double lag = c.rate / (apu::Clock(false) / (64 * 93));
-    int best = 0;
-    double bestv = -1e300;
-    for (int L = static_cast<int>(lag * 0.4); L <= static_cast<int>(lag * 1.7); L++) {
-      double a = 0;
-      for (size_t i = 0; i + L < s.size(); i++) a += static_cast<double>(s[i]) * s[i + L];
-      if (a > bestv) {
-        bestv = a;
-        best = L;
-      }
-    }
-    EXPECT_NEAR(best, lag, 1.0);
+    EXPECT_NEAR(apu::BestLag(s, apu::NoiseShortLag(c.rate)), apu::NoiseShortLag(c.rate), 1.0);
   } else {
     EXPECT_NEAR(apu::Pitch(s, c.rate), 440.0, 1.0);
   }

@@ -590,19 +590,9 @@ TEST_P(SoundPitch, NoiseShortMode) {
   W(0x400E, 0x84);
   W(0x400F, 0x00);
   std::vector<int32> s = Play(40, 10);
-  const double f0 = Clock(false) / (64 * 93);
-  const double lag = c.rate / f0;
-  int best = 0;
-  double bestv = -1e300;
-  for (int L = static_cast<int>(lag * 0.4); L <= static_cast<int>(lag * 1.7); L++) {
-    double a = 0;
-    for (size_t i = 0; i + L < s.size(); i++) a += static_cast<double>(s[i]) * s[i + L];
-    if (a > bestv) {
-      bestv = a;
-      best = L;
-    }
-  }
-  EXPECT_NEAR(best, lag, 1.0) << "tone " << c.rate / best << " Hz, expected " << f0;
+  const double lag = NoiseShortLag(c.rate);
+  const int best = BestLag(s, lag);
+  EXPECT_NEAR(best, lag, 1.0) << "tone " << c.rate / best << " Hz";
 }
 
 INSTANTIATE_TEST_SUITE_P(QualitiesAndRates, SoundPitch,
