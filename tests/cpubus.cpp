@@ -1,4 +1,5 @@
 #include "cpubus.h"
+#include "sound.h"
 #include <cstdio>
 #include <cstring>
 #include "bus.h"
@@ -71,10 +72,20 @@ void CpuTest::RecordHook(int cycles) {
   pcs.push_back(X.PC);
 }
 
+// The sound unit follows every instruction: keep it powered, with its frame interrupt
+// inhibited and the sample channel off, so it neither raises lines nor steals cycles here.
+void QuietSoundUnit() {
+  ZORVSND_Power();
+  BWrite[0x4017](0x4017, 0x40);
+  BWrite[0x4015](0x4015, 0x00);
+  X6502_IRQEnd(ZORV_IQFCOUNT | ZORV_IQDPCM);
+}
+
 void CpuTest::SetUp() {
   X6502_Init();
   PAL = 0;
   MapIRQHook = nullptr;
+  QuietSoundUnit();
   SetReadHandler(0x0000, 0xFFFF, cpubus::Read);
   SetWriteHandler(0x0000, 0xFFFF, cpubus::Write);
   std::memset(RAM, 0, sizeof RAM);

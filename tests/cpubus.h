@@ -52,3 +52,6 @@ class CpuTest : public ::testing::Test {
   static std::vector<int> hookcycles;  // arguments MapIRQHook received
   static void RecordHook(int cycles);
 };
+
+// Powers the sound unit with its frame interrupt inhibited and the sample channel off.
+void QuietSoundUnit();

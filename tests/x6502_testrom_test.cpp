@@ -1,77 +1,28 @@
-// The public instruction test ROMs, run on the processor alone: the program maps their 32 KiB
-// of PRG, 8 KiB of work RAM at $6000 where they report, and a stand-in for the PPU status
-// register whose vertical-blank flag rises once a frame and clears when read.
+// The public instruction test ROMs, run on the whole console through the loader, reporting
+// through the test-status protocol at $6000.
 #include <gtest/gtest.h>
 #include <cctype>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
-#include "bus.h"
+#include "driver.h"
 #include "testhost.h"
-#include "x6502.h"
-#include "zorv.h"
+#include "tools/runner.h"
 
 namespace {
-std::vector<uint8> prg;
-uint8 wram[0x2000];
-uint8 vblank;
-
-uint8 PrgRead(uint32 A) { return prg[(A - 0x8000) % prg.size()]; }
-uint8 WramRead(uint32 A) { return wram[A & 0x1FFF]; }
-void WramWrite(uint32 A, uint8 V) { wram[A & 0x1FFF] = V; }
-uint8 StatusRead(uint32 A) {
-  if ((A & 7) != 2) return X.DB;
-  uint8 v = vblank;
-  vblank = 0;
-  return v;
-}
-
-bool Signed() { return wram[1] == 0xDE && wram[2] == 0xB0 && wram[3] == 0x61; }
-
-class TestRomCpu : public ::testing::TestWithParam<const char *> {
- protected:
-  void TearDown() override {
-    X6502_Init();
-    ZORV_InstallDefaultHandlers();
-  }
-};
+class TestRomCpu : public ::testing::TestWithParam<const char *> {};
 }  // namespace
 
 TEST_P(TestRomCpu, Passes) {
   ZORV_REQUIRE_TESTROMS();
-  std::string path = testhost::TestRomDir() + "/" + GetParam();
-  std::ifstream f(path, std::ios::binary);
-  std::vector<char> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  ASSERT_GE(d.size(), 16u + 0x8000) << path;
-  ASSERT_EQ(d[4], 2) << "two 16 KiB PRG banks expected";
-  prg.assign(d.begin() + 16, d.begin() + 16 + 0x8000);
-
-  std::memset(wram, 0, sizeof wram);
-  std::memset(RAM, 0, sizeof RAM);
-  X6502_Init();
-  PAL = 0;
-  MapIRQHook = nullptr;
-  ZORV_InstallDefaultHandlers();
-  SetReadHandler(0x2000, 0x3FFF, StatusRead);
-  SetReadHandler(0x6000, 0x7FFF, WramRead);
-  SetWriteHandler(0x6000, 0x7FFF, WramWrite);
-  SetReadHandler(0x8000, 0xFFFF, PrgRead);
-  X6502_Power();
-  bool running = false, done = false;
-  for (int frame = 0; frame < 1200 && !done; frame++) {
-    for (int line = 0; line < 262; line++) {
-      if (line == 241) vblank = 0x80;
-      X6502_Run(341);
-    }
-    timestamp = 0;
-    if (Signed() && wram[0] == 0x80) running = true;
-    done = running && Signed() && wram[0] < 0x80;
-  }
-  ASSERT_TRUE(done) << "no result within 1200 frames";
-  wram[sizeof wram - 1] = 0;
-  EXPECT_EQ(wram[0], 0) << reinterpret_cast<const char *>(wram + 4);
+  ASSERT_EQ(ZORVI_Initialize(), 1);
+  const std::string path = testhost::TestRomDir() + "/" + GetParam();
+  ASSERT_TRUE(runner::Load(path.c_str())) << path;
+  const runner::Run run = runner::RunFrames(1200, true);
+  const int status = runner::Status();
+  const std::string text = runner::Text();
+  ZORVI_CloseGame();
+  ZORVI_Kill();
+  ASSERT_TRUE(run.done) << "no result within 1200 frames";
+  EXPECT_EQ(status, 0) << text;
 }
 
 // Left out: instr_test-v5 03-immediate and 07-abs_xy, which check LXA with a different constant

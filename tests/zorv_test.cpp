@@ -145,3 +145,16 @@ TEST_F(CoreLifecycle, VideoSystemFollowsTheUsersChoiceForAnyGame) {
   EXPECT_EQ(ZORVI_GetDesiredFPS(), 838977920);
   ZORVI_CloseGame();
 }
+TEST_F(CoreLifecycle, SkippedFrameHandsOutNoPictureButAdvancesTime) {
+  ASSERT_NE(ZORVI_LoadGame(SmokeRom()), nullptr);
+  uint8 *gfx = nullptr;
+  int32 *snd = nullptr;
+  int32 n = -1;
+  ZORVI_Emulate(&gfx, &snd, &n, 0);
+  const uint64 after_one = timestampbase;
+  ZORVI_Emulate(&gfx, &snd, &n, 1);
+  EXPECT_EQ(gfx, nullptr);
+  EXPECT_GT(timestampbase, after_one);
+  EXPECT_EQ(timestamp, 0u);
+  ZORVI_CloseGame();
+}
