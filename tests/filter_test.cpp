@@ -161,8 +161,8 @@ TEST(Decimator, OtherRatesUseThe44100Table) {
 // 96,000 Hz filters does not fit 32 bits; the decimator still gives the DC gain of 8.
 TEST(Decimator, WideInputKeepsItsGain) {
   Settings(96000, 2, false);
-  static int32 zero[4096], out[SOUND_WAVE_SIZE], in[40000];
-  for (int rep = 0; rep < 40; rep++) SexyFilter(zero, out, 4096);  // settle the output filter
+  static int32 zero[SOUND_WAVE_SIZE], out[SOUND_WAVE_SIZE], in[40000];
+  for (int rep = 0; rep < 60; rep++) SexyFilter(zero, out, SOUND_WAVE_SIZE);  // settle the output filter
   FSettings.SoundVolume = 10;
   for (int32 &v : in) v = 80000;
   int32 left = 0;
