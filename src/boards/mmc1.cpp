@@ -270,6 +270,16 @@ static void NWCPRGHook(uint32 A, uint8 V) {
     setprg32(0x8000, (NWCRec >> 1) & 3);
 }
 
+// Re-applying the banks goes through the CHR hook, whose acknowledge would clear the saved
+// timer and interrupt; both are put back after it.
+static void NWCRestore(int version) {
+  const uint32 count = NWCIRQCount;
+  const bool pending = (X.IRQlow & ZORV_IQEXT) != 0;
+  MMC1_Restore(version);
+  NWCIRQCount = count;
+  if (pending) X6502_IRQBegin(ZORV_IQEXT);
+}
+
 static void NWCPower(void) {
   GenMMC1Power();
   setchr8r(0, 0);  // the CHR hook never maps CHR
@@ -281,6 +291,7 @@ void Mapper105_Init(CartInfo *info) {
   MMC1PRGHook16 = NWCPRGHook;
   MapIRQHook = NWCIRQHook;
   info->Power = NWCPower;
+  GameStateRestore = NWCRestore;
   NWCIRQCount = 0;
   NWCRec = 0;
   // The timer runs for minutes: a saved state keeps where it was.
