@@ -19,8 +19,9 @@
 //        $6000-$7FFF  work RAM, 8 or 16 KiB, when the board has it
 //
 // Mapper 105 (the event cartridge) wraps two 128 KiB PRG halves and a cycle timer around the
-// same chip: reg 1 bit 4 holds the timer at 0, bit 3 selects the MMC1-banked second half,
-// otherwise bits 1-2 pick 32 KiB of the first half.
+// same chip. Its CHR lines carry the last CHR value (reg 1, or reg 2 in 4 KiB mode): bit 4
+// holds the timer at 0, bit 3 selects the MMC1-banked second half, otherwise bits 1-2 pick
+// 32 KiB of the first half. CHR itself is 8 KiB of RAM that never moves.
 #include "boards/mmc1.h"
 #include <cstring>
 #include "bus.h"
