@@ -2,10 +2,12 @@
 // the program's data, then the whole frame against its recorded digest.
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "md5.h"
 #include "ppu_rom_test.h"
+#include "savestate.h"
 
 namespace {
 
@@ -107,6 +109,31 @@ TEST_F(PpuFixture, TallSpritesFlipsPriorityClipAndLimit) {
   EXPECT_EQ(Px(202, 155), back);
   EXPECT_TRUE(PPU[2] & 0x20);
   EXPECT_EQ(FrameDigest(), "8fbe9f05f9209c80b21052b6497fbb3d");
+}
+
+// A state saved between frames brings back the same following pictures, odd frames included.
+TEST_F(PpuFixture, StateBringsBackTheSamePictures) {
+  ASSERT_TRUE(pprom::Load(ZORV_FIXTURE_DIR "/ppu_split.nes"));
+  pprom::Frames(9);
+  FILE *f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(ZORVSS_SaveFP(f), 1);
+  std::vector<std::string> first;
+  for (int i = 0; i < 3; i++) {
+    pprom::Frames(1);
+    first.push_back(FrameDigest());
+  }
+  // Disturb what the rows hold, then load.
+  std::memset(NTARAM, 0x55, sizeof(NTARAM));
+  std::memset(PALRAM, 0x21, sizeof(PALRAM));
+  XOffset = 3;
+  std::rewind(f);
+  ASSERT_EQ(ZORVSS_LoadFP(f), 1);
+  std::fclose(f);
+  for (int i = 0; i < 3; i++) {
+    pprom::Frames(1);
+    EXPECT_EQ(FrameDigest(), first[i]) << i;
+  }
 }
 
 }  // namespace

@@ -325,6 +325,27 @@ TEST_F(PpuFrame, ViewerCapturesBeforeItsLine) {
   EXPECT_EQ(lines, (std::vector<int>{77, 77}));
 }
 
+// With rendering off a line still gets exactly its own 256 bytes, and a line that switches the
+// background on halfway shows it in the right columns.
+TEST_F(PpuFrame, LinesStayInTheirBytesWithRenderingOff) {
+  PowerLive();
+  std::memset(chr + 16, 0xFF, 8);  // tile 1: colour 1
+  std::memset(ntram[0], 1, 0x3C0);
+  PALRAM[0] = 0x0F;
+  PALRAM[1] = 0x11;
+  W(0x2001, 0x00);
+  std::memset(XBuf + 240 * 256, 0x5C, 16);
+  At(CycleAt(50, 100), [] { W(0x2001, 0x0A); });
+  At(CycleAt(50, 300), [] { W(0x2001, 0x00); });
+  Frame();
+  for (int i = 0; i < 16; i++) EXPECT_EQ(XBuf[240 * 256 + i], 0x5C) << i;
+  // The switch lands in tile 14: columns 12 and 13 show what the shift registers held, the
+  // tiles fetched from then on show in their own columns.
+  for (int x = 0; x < 96; x++) ASSERT_EQ(XBuf[50 * 256 + x] & 0x3F, 0x0F) << x;
+  for (int x = 112; x < 256; x++) ASSERT_EQ(XBuf[50 * 256 + x] & 0x3F, 0x11) << x;
+  EXPECT_EQ(XBuf[49 * 256 + 200] & 0x3F, 0x0F);
+}
+
 // A $2002 read in the middle of a line reports sprite 0 hit as soon as the pixel is passed.
 TEST_F(PpuSprites, ZeroHitInTheMiddleOfTheLine) {
   PowerLive();

@@ -317,7 +317,6 @@ int main(int argc, char **argv) {
     return 2;
   }
 
-
   const char *notloaded = nullptr;
   if (o.loadstate && !LoadStateFrom(o.loadstate)) notloaded = o.loadstate;
   if (!notloaded && o.recordmovie) {
