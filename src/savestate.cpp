@@ -46,7 +46,7 @@
 int (*ZORV_NetplaySendFileHook)(int cmd, const char *path) = nullptr;
 
 enum { kSlots = 10, kShowFrames = 180, kHeaderSize = 16, kChunkHead = 5, kEntryHead = 8 };
-enum : uint32 { kMaxStateBytes = 64u << 20 };  // far beyond any machine's rows
+enum : uint32 { kMaxStateBytes = 16u << 20 };  // far beyond any machine's rows, disks included
 enum : int { kOldIRQVersion = 9500 };          // older states kept stale interrupt lines
 enum : int { kNetSendState = 0x80 };           // play-protocol command carrying a state file
 
@@ -201,8 +201,7 @@ static bool ParseChunk(Staged &s, size_t start, uint32 size, const SFORMAT *list
     const uint32 len = ZORV_de32lsb(&s.data[pos + 4]);
     pos += kEntryHead;
     if (len > end - pos) return false;
-    if (list)
-      if (const SFORMAT *row = FindRow(list, tag, len)) s.entries.push_back({row, pos});
+    if (const SFORMAT *row = FindRow(list, tag, len)) s.entries.push_back({row, pos});
     pos += len;
   }
   return true;
