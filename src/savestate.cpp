@@ -294,13 +294,9 @@ static bool WriteStateFile(const char *fn) {
   return ok;
 }
 
-// The named file, or the selected slot's; null when no name can be made. Freed by the caller.
-static char *StateFileName(const char *fname) {
-  if (!fname) return ZORV_MakeFName(FNK_STATE, CurrentState, nullptr);
-  const size_t n = std::strlen(fname) + 1;
-  char *r = static_cast<char *>(ZORV_malloc(static_cast<uint32>(n)));
-  if (r) std::memcpy(r, fname, n);
-  return r;
+// The selected slot's file name when the host named none; freed by the caller (null is fine).
+static char *SlotFileName(const char *fname) {
+  return fname ? nullptr : ZORV_MakeFName(FNK_STATE, CurrentState, nullptr);
 }
 
 int ZORVSS_Save(const char *fname) {
@@ -309,9 +305,10 @@ int ZORVSS_Save(const char *fname) {
     ZORV_DispMessage("Cannot save ZVS in GG screen.");
     return 0;
   }
-  char *fn = StateFileName(fname);
+  char *slotfn = SlotFileName(fname);
+  const char *fn = fname ? fname : slotfn;
   const bool ok = fn && WriteStateFile(fn);
-  ZORV_free(fn);
+  ZORV_free(slotfn);
   if (!ok) {
     ZORV_DispMessage("State %d save error.", CurrentState);
     return 0;
@@ -328,9 +325,10 @@ int ZORVSS_Load(const char *fname) {
     ZORV_DispMessage("Cannot load ZVS in GG screen.");
     return 0;
   }
-  char *fn = StateFileName(fname);
+  char *slotfn = SlotFileName(fname);
+  const char *fn = fname ? fname : slotfn;
   FILE *fp = fn ? ZORVD_UTF8fopen(fn, "rb") : nullptr;
-  ZORV_free(fn);
+  ZORV_free(slotfn);
   if (!fp) {
     ZORV_DispMessage("State %d load error.", CurrentState);
     if (!fname) SaveStateStatus[CurrentState] = 0;
