@@ -11,6 +11,7 @@
 #include <string>
 #include "battery.h"
 #include "boards/boards.h"
+#include "boards/mmc3.h"
 #include "bus.h"
 #include "cheat.h"
 #include "crc32.h"
@@ -141,6 +142,7 @@ constexpr NewBoard bmap[] = {
     {0, NROM_Init},
     {2, UNROM_Init},
     {3, CNROM_Init},
+    {4, Mapper4_Init},
     {7, ANROM_Init},
     {11, Mapper11_Init},
     {13, CPROM_Init},

@@ -1,0 +1,179 @@
+#include "boards/mmc3bench.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include "boards/mmc3.h"
+#include "bus.h"
+#include "cart.h"
+#include "crc32.h"
+#include "ppu.h"
+#include "state.h"
+#include "x6502.h"
+#include "zorv.h"
+
+namespace mmc3bench {
+
+bool IrqLine() { return (X.IRQlow & ZORV_IQEXT) != 0; }
+
+std::string Run(const std::vector<Op> &ops, int line) {
+  std::string s;
+  const int saved = scanline;
+  scanline = line;
+  for (const Op &o : ops) {
+    if (o.addr == kClock) {
+      if (GameHBIRQHook) GameHBIRQHook();
+      s += IrqLine() ? '1' : '0';
+    } else if (o.addr == kSample) {
+      s += IrqLine() ? '1' : '0';
+    } else {
+      boardbench::Write(o.addr, o.value);
+    }
+  }
+  scanline = saved;
+  return s;
+}
+
+bool Start(const Board &b) {
+  if (b.init) {
+    // As a loader does before the board registers its rows.
+    ResetExState(nullptr, nullptr);
+    boardbench::StartBoard(b.init, b.rom.prg16, b.rom.chr8);
+    return true;
+  }
+  return boardbench::Load(b.rom);
+}
+
+// ---- State rows ----
+
+template <typename F>
+static void EachRow(const SFORMAT *list, F &&f) {
+  for (; list->v; list++) {
+    if (list->s == SFNESTED)
+      EachRow(static_cast<const SFORMAT *>(list->v), f);
+    else
+      f(*list);
+  }
+}
+
+Snapshot Save() {
+  Snapshot s;
+  EachRow(SFMDATA, [&](const SFORMAT &r) {
+    const uint8 *p = static_cast<const uint8 *>(r.v);
+    s.rows.emplace_back(p, p + (r.s & ~SFMULTI));
+  });
+  s.irqlow = X.IRQlow;
+  return s;
+}
+
+void Restore(const Snapshot &s) {
+  size_t i = 0;
+  EachRow(SFMDATA, [&](const SFORMAT &r) {
+    if (i < s.rows.size()) std::memcpy(r.v, s.rows[i].data(), s.rows[i].size());
+    i++;
+  });
+  X.IRQlow = s.irqlow;
+  if (GameStateRestore) GameStateRestore(0);
+}
+
+uint8 *Row(const char *tag) {
+  uint8 *found = nullptr;
+  EachRow(SFMDATA, [&](const SFORMAT &r) {
+    if (!found && r.desc && !std::strncmp(r.desc, tag, 4)) found = static_cast<uint8 *>(r.v);
+  });
+  return found;
+}
+
+std::vector<std::string> Tags() {
+  std::vector<std::string> t;
+  EachRow(SFMDATA, [&](const SFORMAT &r) { t.emplace_back(r.desc ? r.desc : ""); });
+  return t;
+}
+
+// ---- What the game sees ----
+
+static uint8 Peek(uint32 A) {
+  const int was = zorvindbg;
+  zorvindbg = 1;
+  const uint8 saved = X.DB;
+  X.DB = 0xEE;
+  uint8 v = ARead[A](A);
+  X.DB = saved;
+  zorvindbg = was;
+  return v;
+}
+
+static std::string Hex(uint32 v) {
+  char b[12];
+  std::snprintf(b, sizeof b, "%08x", v);
+  return b;
+}
+
+std::string Probe(const std::vector<uint32> &reads) {
+  std::string s = boardbench::View();
+  s += " R:";
+  for (uint32 a : reads) s += Hex(Peek(a)).substr(6) + ",";
+  uint8 ram[0x2000];
+  for (uint32 a = 0; a < 0x2000; a++) ram[a] = Peek(0x6000 + a);
+  s += " W:" + Hex(CalcCRC32(0, ram, sizeof ram));
+  for (int c = 0; c < 32; c++) {
+    if (CHRptr[c] && CHRram[c]) s += " c" + std::to_string(c) + ":" + Hex(CalcCRC32(0, CHRptr[c], CHRsize[c]));
+    if (PRGptr[c] && PRGram[c]) s += " p" + std::to_string(c) + ":" + Hex(CalcCRC32(0, PRGptr[c], PRGsize[c]));
+  }
+  s += " I:";
+  s += IrqLine() ? '1' : '0';
+  const int saved = scanline;
+  scanline = 100;
+  for (int n = 0; n < 40 && GameHBIRQHook; n++) {
+    GameHBIRQHook();
+    s += IrqLine() ? '1' : '0';
+    X6502_IRQEnd(ZORV_IQEXT);
+  }
+  scanline = saved;
+  return s;
+}
+
+void Scribble(uint8 seed) {
+  if (WRAM)
+    for (int a = 0; a < wrams; a++) WRAM[a] = uint8(seed + a * 7);
+  for (int c = 0; c < 32; c++) {
+    if (CHRptr[c] && CHRram[c])
+      for (uint32 a = 0; a < CHRsize[c]; a++) CHRptr[c][a] = uint8(seed * 3 + a * 13 + c);
+    if (PRGptr[c] && PRGram[c])
+      for (uint32 a = 0; a < PRGsize[c]; a++) PRGptr[c][a] = uint8(seed * 5 + a * 11 + c);
+  }
+}
+
+static void Steps(const std::vector<boardbench::Step> &steps) {
+  std::vector<Op> ops;
+  for (const boardbench::Step &w : steps) ops.push_back({w.addr, w.value});
+  Run(ops);
+}
+
+void RunRoundTrips(const std::vector<RoundTrip> &rows) {
+  for (const RoundTrip &r : rows) {
+    SCOPED_TRACE(r.what);
+    if (!Start(r.board)) {
+      ADD_FAILURE() << "the board did not start";
+      boardbench::Close();
+      continue;
+    }
+    const std::vector<std::string> tags = Tags();
+    std::set<std::string> unique(tags.begin(), tags.end());
+    EXPECT_EQ(unique.size(), tags.size()) << "state tags are not unique";
+    Steps(r.setup);
+    Scribble(0x31);
+    const Snapshot saved = Save();
+    const std::string before = Probe(r.reads);
+    Restore(saved);
+    Steps(r.change);
+    Scribble(0x77);
+    const std::string changed = Probe(r.reads);
+    EXPECT_NE(changed, before) << "the changes changed nothing the game sees";
+    Restore(saved);
+    EXPECT_EQ(Probe(r.reads), before);
+    boardbench::Close();
+  }
+}
+
+}  // namespace mmc3bench
