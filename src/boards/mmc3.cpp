@@ -182,6 +182,13 @@ void MMC3_IRQWrite(uint32 A, uint8 V) {
   }
 }
 
+void MMC3_Write(uint32 A, uint8 V) {
+  if (A < 0xC000)
+    MMC3_CMDWrite(A, V);
+  else
+    MMC3_IRQWrite(A, V);
+}
+
 // ---- Scanline counter ----
 
 static void ClockCounter(void) {
@@ -272,6 +279,10 @@ void GenMMC3_Init(CartInfo *info, int prg, int chr, int wram, int battery) {
   pwrap = GENPWRAP;
   cwrap = GENCWRAP;
   mwrap = GENMWRAP;
+  // Boards keep their extra registers across power-on, but a new game starts from zeros rather
+  // than from what the previous game left there.
+  std::memset(EXPREGS, 0, sizeof EXPREGS);
+  cmdin = 0;
   wrams = wram * 1024;
   mmc3opts = 0;
   if (wram) {
@@ -306,7 +317,17 @@ void GenMMC3_Init(CartInfo *info, int prg, int chr, int wram, int battery) {
   GameStateRestore = GenMMC3Restore;
 }
 
-// ---- Shared pieces of the scrambled-interface boards ----
+// ---- Shared pieces of the variants ----
+
+void MMC3_SaveExtra(int n) { MMC3_AddExState(EXPREGS, n, 0, "EXPR"); }
+
+void MMC3_AddCHRRAM(uint32 size) {
+  CHRRAMSize = size;
+  CHRRAM = static_cast<uint8 *>(ZORV_gmalloc(size));
+  std::memset(CHRRAM, 0, size);
+  SetupCartCHRMapping(0x10, CHRRAM, size, 1);
+  MMC3_AddExState(CHRRAM, size, 0, "CHRR");
+}
 
 const uint8 m114_perm[8] = {0, 3, 1, 5, 6, 7, 2, 4};
 const uint8 m215_perm[8] = {0, 2, 5, 3, 6, 1, 7, 4};

@@ -45,8 +45,15 @@ void FixMMC3CHR(int cmd);
 // The register writes: $8000-$BFFF and $C000-$FFFF, decoded by A & 0xE001.
 void MMC3_CMDWrite(uint32 A, uint8 V);
 void MMC3_IRQWrite(uint32 A, uint8 V);
+// A core write by range: $8000-$BFFF MMC3_CMDWrite, $C000-$FFFF MMC3_IRQWrite.
+void MMC3_Write(uint32 A, uint8 V);
 // One clock of the scanline counter (what the PPU's per-line hook runs).
 void MMC3_hb(void);
+
+// Registers the first n extra registers as state "EXPR".
+void MMC3_SaveExtra(int n);
+// Allocates the board's CHR RAM (cleared), makes it CHR chip 16 and saves it as "CHRR".
+void MMC3_AddCHRRAM(uint32 size);
 
 // ---- Shared pieces of the scrambled-interface boards ----
 extern const uint8 m114_perm[8];

@@ -14,6 +14,15 @@
 
 namespace mmc3bench {
 
+// The record of a board started by StartBoard (null for a loaded image): its reset and power
+// stand in for the console's.
+static CartInfo *started;
+static void (*startinit)(CartInfo *);
+static void StartTrampoline(CartInfo *info) {
+  started = info;
+  startinit(info);
+}
+
 bool IrqLine() { return (X.IRQlow & ZORV_IQEXT) != 0; }
 
 std::string Run(const std::vector<Op> &ops, int line) {
@@ -26,6 +35,25 @@ std::string Run(const std::vector<Op> &ops, int line) {
       s += IrqLine() ? '1' : '0';
     } else if (o.addr == kSample) {
       s += IrqLine() ? '1' : '0';
+    } else if (o.addr == kReset) {
+      if (!started)
+        ResetNES();
+      else if (started->Reset)
+        started->Reset();
+    } else if (o.addr == kPower) {
+      if (!started) {
+        PowerNES();
+      } else if (started->Power) {
+        ZORV_InstallDefaultHandlers();
+        started->Power();
+      }
+    } else if (o.addr & kRead) {
+      const uint32 a = o.addr & 0xFFFF;
+      char b[8];
+      std::snprintf(b, sizeof b, "[%02x]", ARead[a](a));
+      s += b;
+    } else if (o.addr & kFetch) {
+      if (PPU_hook) PPU_hook(o.addr & 0xFFFF);
     } else {
       boardbench::Write(o.addr, o.value);
     }
@@ -38,10 +66,70 @@ bool Start(const Board &b) {
   if (b.init) {
     // As a loader does before the board registers its rows.
     ResetExState(nullptr, nullptr);
-    boardbench::StartBoard(b.init, b.rom.prg16, b.rom.chr8);
+    startinit = b.init;
+    boardbench::StartBoard(StartTrampoline, b.rom.prg16, b.rom.chr8);
     return true;
   }
+  started = nullptr;
   return boardbench::Load(b.rom);
+}
+
+// The chip among ptr/size holding p, and p's offset in it; -1 when none does.
+static int ChipOf(const uint8 *p, uint8 *const *ptr, const uint32 *size, uint32 *offset) {
+  for (int c = 0; c < 32; c++) {
+    if (ptr[c] && p >= ptr[c] && p < ptr[c] + size[c]) {
+      *offset = uint32(p - ptr[c]);
+      return c;
+    }
+  }
+  return -1;
+}
+
+static std::string BankName(int chip, uint32 bank, bool ram) {
+  if (ram) return "r" + std::to_string(bank);
+  if (chip) return std::to_string(chip) + ":" + std::to_string(bank);
+  return std::to_string(bank);
+}
+
+static uint8 Peek(uint32 A);
+
+std::string View() {
+  std::string s = "P:";
+  const uint8 w = Peek(0x6000);
+  s += w == 0xEE ? "-" : std::to_string(w);
+  for (uint32 A = 0x8000; A <= 0xE000; A += 0x2000) {
+    s += ",";
+    const uint8 *p = Page[A >> 11];
+    uint32 off = 0;
+    const int c = p ? ChipOf(p + A, PRGptr, PRGsize, &off) : -1;
+    s += c < 0 ? "-" : BankName(c, off / 8192, PRGram[c]);
+  }
+  s += " C:";
+  for (int i = 0; i < 8; i++) {
+    if (i) s += ",";
+    uint32 off = 0;
+    const int c = ChipOf(VPage[i] + i * 1024, CHRptr, CHRsize, &off);
+    s += c < 0 ? "?" : BankName(c, off / 1024, CHRram[c]);
+  }
+  s += " N:";
+  for (int i = 0; i < 4; i++) {
+    const uint8 *p = vnapage[i];
+    s += p == NTARAM ? "0" : p == NTARAM + 0x400 ? "1" : "?";
+  }
+  return s;
+}
+
+void RunTable(const std::vector<Row> &rows) {
+  for (const Row &r : rows) {
+    if (!Start(r.board)) {
+      ADD_FAILURE() << r.what << ": the board did not start";
+      boardbench::Close();
+      continue;
+    }
+    EXPECT_EQ(Run(r.ops), r.trace) << r.what;
+    EXPECT_EQ(View(), r.expect) << r.what;
+    boardbench::Close();
+  }
 }
 
 // ---- State rows ----
@@ -76,7 +164,7 @@ void Restore(const Snapshot &s) {
   if (GameStateRestore) GameStateRestore(0);
 }
 
-uint8 *Row(const char *tag) {
+uint8 *StateRow(const char *tag) {
   uint8 *found = nullptr;
   EachRow(SFMDATA, [&](const SFORMAT &r) {
     if (!found && r.desc && !std::strncmp(r.desc, tag, 4)) found = static_cast<uint8 *>(r.v);
@@ -110,7 +198,7 @@ static std::string Hex(uint32 v) {
 }
 
 std::string Probe(const std::vector<uint32> &reads) {
-  std::string s = boardbench::View();
+  std::string s = View();
   s += " R:";
   for (uint32 a : reads) s += Hex(Peek(a)).substr(6) + ",";
   uint8 ram[0x2000];

@@ -10,14 +10,20 @@
 namespace mmc3bench {
 
 // A script step: a bus write; (addr kClock) one scanline clock, after which the IRQ line is
-// recorded as '1' or '0'; (addr kSample) the IRQ line recorded without a clock.
+// recorded as '1' or '0'; (kSample) the IRQ line recorded without a clock; (kReset, kPower) the
+// console's reset or power-on; (kRead | A) a read of A recorded as "[xx]"; (kFetch | A) the PPU
+// fetching from address A (the board's PPU hook).
 constexpr uint32 kClock = 0x10000;
 constexpr uint32 kSample = 0x10001;
+constexpr uint32 kReset = 0x10002;
+constexpr uint32 kPower = 0x10003;
+constexpr uint32 kRead = 0x20000;
+constexpr uint32 kFetch = 0x40000;
 struct Op {
   uint32 addr;
   uint8 value;
 };
-// Runs the ops with `scanline` set to `line`; the IRQ line recorded at each clock and sample.
+// Runs the ops with `scanline` set to `line`; returns what the clocks, samples and reads recorded.
 std::string Run(const std::vector<Op> &ops, int line = 100);
 bool IrqLine();
 
@@ -27,6 +33,22 @@ struct Board {
   void (*init)(CartInfo *) = nullptr;  // set: a UNIF-named board started with StartBoard
 };
 bool Start(const Board &b);
+
+// Like boardbench::View, with bank numbers taken from where the page tables point, so banks
+// past 255 show their whole number: "P:<byte at $6000>,<banks at $8000-$E000>
+// C:<8 pattern pages> N:<4 slots>". A bank of another chip than 0 shows as "<chip>:<bank>",
+// a page of RAM as "r<page>", an unmapped window as "-".
+std::string View();
+
+struct Row {
+  const char *what;
+  Board board;
+  std::vector<Op> ops;
+  std::string expect;       // View() after the ops
+  std::string trace = "";   // what Run recorded
+};
+// Per row: start, run the ops, compare View(), close.
+void RunTable(const std::vector<Row> &rows);
 
 // The bytes of every extra state row (nested lists included) and the interrupt lines, as a save
 // state holds them.
@@ -38,7 +60,7 @@ Snapshot Save();
 // Writes the bytes back and calls GameStateRestore, as loading a state does.
 void Restore(const Snapshot &s);
 // The row registered with this (four-character) tag, or null.
-uint8 *Row(const char *tag);
+uint8 *StateRow(const char *tag);
 // Every row's tag, in order; a nested list's rows in its place.
 std::vector<std::string> Tags();
 
