@@ -126,12 +126,15 @@ void FixMMC3CHR(int cmd) {
 
 void MMC3_CMDWrite(uint32 A, uint8 V) {
   switch (A & 0xE001) {
-    case 0x8000:
-      // A mode flip moves the banks at once; a new index alone moves nothing.
-      if ((V & 0x40) != (MMC3_cmd & 0x40)) FixMMC3PRG(V);
-      if ((V & 0x80) != (MMC3_cmd & 0x80)) FixMMC3CHR(V);
+    case 0x8000: {
+      // A mode flip moves the banks at once; a new index alone moves nothing. The new command
+      // is in place first, so hooks that look at it re-map for the new modes.
+      const uint8 old = MMC3_cmd;
       MMC3_cmd = V;
+      if ((V ^ old) & 0x40) FixMMC3PRG(V);
+      if ((V ^ old) & 0x80) FixMMC3CHR(V);
       break;
+    }
     case 0x8001: {
       const uint32 base = (MMC3_cmd & 0x80) << 5;
       const int index = MMC3_cmd & 7;

@@ -125,12 +125,12 @@ void Mapper187_Init(CartInfo *info);
 void Mapper189_Init(CartInfo *info);
 void Mapper199_Init(CartInfo *info);
 void Mapper208_Init(CartInfo *info);
+void UNL8237_Init(CartInfo *info);
 void UNL6035052_Init(CartInfo *info);
 void UNLA9711_Init(CartInfo *info);
 void UNLA9746_Init(CartInfo *info);
 
 // ---- Clones with scrambled registers (mmc3_scrambled.cpp) ----
-void UNL8237_Init(CartInfo *info);
 void UNLH2288_Init(CartInfo *info);
 void UNLKOF97_Init(CartInfo *info);
 void UNLSL1632_Init(CartInfo *info);

@@ -261,20 +261,13 @@ TEST(Mmc3, UnifBoardsOfTheCore) {
 }
 
 TEST(Mmc3, StateRoundTrip) {
-  const std::vector<boardbench::Step> setup = {
-      {0x8000, 6}, {0x8001, 3}, {0x8000, 7}, {0x8001, 4}, {0x8000, 0x82}, {0x8001, 0x10},
-      {0xA000, 0}, {0xA001, 0x80}, {0xC000, 5}, {0xC001, 0}, {0xE001, 0}, {kClock, 0}, {kClock, 0}};
-  const std::vector<boardbench::Step> change = {
-      {0x8000, 0x40}, {0x8001, 9},  {0x8000, 0x41}, {0x8001, 0x40}, {0x8000, 0x47},
-      {0x8001, 11},   {0x8000, 0x43}, {0x8001, 0x61}, {0x8000, 0x44}, {0x8001, 0x62},
-      {0x8000, 0x45}, {0x8001, 0x63}, {0x8000, 0x46}, {0x8001, 0x64}, {0x8000, 0x42},
-      {0xA000, 1},    {0xA001, 0},    {0xC000, 9},    {0xC001, 0},    {kClock, 0},
-      {0xE000, 0}};
+  using mmc3bench::kCoreChange;
+  using mmc3bench::kCoreSetup;
   mmc3bench::RunRoundTrips({
-      {"iNES 4", {kM4}, setup, change, {}},
-      {"iNES 4 with CHR RAM", {{4, 16, 0, 0}}, setup, change, {}},
-      {"HKROM", {{0, 16, 16, 0}, HKROM_Init}, setup, change, {}},
-      {"TKROM", {{0, 16, 16, 0}, TKROM_Init}, setup, change, {}},
+      {"iNES 4", {kM4}, kCoreSetup, kCoreChange, {}},
+      {"iNES 4 with CHR RAM", {{4, 16, 0, 0}}, kCoreSetup, kCoreChange, {}},
+      {"HKROM", {{0, 16, 16, 0}, HKROM_Init}, kCoreSetup, kCoreChange, {}},
+      {"TKROM", {{0, 16, 16, 0}, TKROM_Init}, kCoreSetup, kCoreChange, {}},
   });
 }
 

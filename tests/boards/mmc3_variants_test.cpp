@@ -8,49 +8,11 @@
 #include "state.h"
 #include "zorv.h"
 
+using namespace mmc3bench;
 using boardbench::Rom;
 using boardbench::Step;
-using mmc3bench::kClock;
-using mmc3bench::kFetch;
-using mmc3bench::kPower;
-using mmc3bench::kRead;
-using mmc3bench::kReset;
-using mmc3bench::kSample;
-using mmc3bench::Op;
 
 namespace {
-
-// An iNES image of the mapper: PRG in 16 KiB units, CHR in 8 KiB units (0: CHR RAM).
-mmc3bench::Board B(int mapper, uint32 prg16, uint32 chr8, uint8 flags = 0) {
-  return {Rom{mapper, prg16, chr8, flags}, nullptr};
-}
-
-const Op C{kClock, 0}, S{kSample, 0}, RESET{kReset, 0}, POWER{kPower, 0};
-Op R(uint32 a) { return {kRead | a, 0}; }
-Op F(uint32 a) { return {kFetch | a, 0}; }
-
-std::string V(const std::string &prg, const std::string &chr, const std::string &nt = "0101") {
-  return "P:" + prg + " C:" + chr + " N:" + nt;
-}
-const std::string kChr0 = "0,1,2,3,4,5,6,7";
-const std::string kRAM = "r0,r1,r2,r3,r4,r5,r6,r7";
-
-// Core registers: a state worth saving, and writes that change every one of them.
-const std::vector<Step> kCoreSetup = {
-    {0x8000, 6}, {0x8001, 3}, {0x8000, 7}, {0x8001, 4}, {0x8000, 0x82}, {0x8001, 0x10},
-    {0xA000, 0}, {0xA001, 0x80}, {0xC000, 5}, {0xC001, 0}, {0xE001, 0}, {kClock, 0}, {kClock, 0}};
-const std::vector<Step> kCoreChange = {
-    {0x8000, 0x40}, {0x8001, 9},    {0x8000, 0x41}, {0x8001, 0x40}, {0x8000, 0x47},
-    {0x8001, 11},   {0x8000, 0x43}, {0x8001, 0x61}, {0x8000, 0x44}, {0x8001, 0x62},
-    {0x8000, 0x45}, {0x8001, 0x63}, {0x8000, 0x46}, {0x8001, 0x64}, {0x8000, 0x42},
-    {0xA000, 1},    {0xA001, 0},    {0xC000, 9},    {0xC001, 0},    {kClock, 0},
-    {0xE000, 0}};
-
-std::vector<Step> Cat(std::initializer_list<std::vector<Step>> parts) {
-  std::vector<Step> all;
-  for (const auto &p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
 
 // ---- Outer-bank variants ----
 
@@ -189,6 +151,10 @@ TEST(Mmc3Variants, OuterBanks) {
        B(245, 64, 32),
        {{0x8000, 0}, {0x8001, 0}},
        V("0,0,1,62,63", kChr0)},
+      {"245 flipping both modes keeps the new PRG layout",
+       B(245, 64, 32),
+       {{0x8000, 0xC0}},
+       V("0,126,65,64,127", "4,5,6,7,0,1,2,3")},
       {"245 CHR banks are 3 bits",
        B(245, 64, 32),
        {{0x8000, 2}, {0x8001, 0x0A}},

@@ -86,9 +86,9 @@ static int ChipOf(const uint8 *p, uint8 *const *ptr, const uint32 *size, uint32 
 }
 
 static std::string BankName(int chip, uint32 bank, bool ram) {
-  if (ram) return "r" + std::to_string(bank);
-  if (chip) return std::to_string(chip) + ":" + std::to_string(bank);
-  return std::to_string(bank);
+  std::string s = ram ? "r" : chip ? std::to_string(chip) + ":" : "";
+  s += std::to_string(bank);
+  return s;
 }
 
 static uint8 Peek(uint32 A);
@@ -262,6 +262,36 @@ void RunRoundTrips(const std::vector<RoundTrip> &rows) {
     EXPECT_EQ(Probe(r.reads), before);
     boardbench::Close();
   }
+}
+
+// ---- Shorthands ----
+
+Board B(int mapper, uint32 prg16, uint32 chr8, uint8 flags) {
+  return {boardbench::Rom{mapper, prg16, chr8, flags}, nullptr};
+}
+
+Board U(void (*init)(CartInfo *), uint32 prg16, uint32 chr8) {
+  return {boardbench::Rom{0, prg16, chr8, 0}, init};
+}
+
+std::string V(const std::string &prg, const std::string &chr, const std::string &nt) {
+  return "P:" + prg + " C:" + chr + " N:" + nt;
+}
+
+const std::vector<boardbench::Step> kCoreSetup = {
+    {0x8000, 6}, {0x8001, 3}, {0x8000, 7}, {0x8001, 4}, {0x8000, 0x82}, {0x8001, 0x10},
+    {0xA000, 0}, {0xA001, 0x80}, {0xC000, 5}, {0xC001, 0}, {0xE001, 0}, {kClock, 0}, {kClock, 0}};
+const std::vector<boardbench::Step> kCoreChange = {
+    {0x8000, 0x40}, {0x8001, 9},    {0x8000, 0x41}, {0x8001, 0x40}, {0x8000, 0x47},
+    {0x8001, 11},   {0x8000, 0x43}, {0x8001, 0x61}, {0x8000, 0x44}, {0x8001, 0x62},
+    {0x8000, 0x45}, {0x8001, 0x63}, {0x8000, 0x46}, {0x8001, 0x64}, {0x8000, 0x42},
+    {0xA000, 1},    {0xA001, 0},    {0xC000, 9},    {0xC001, 0},    {kClock, 0},
+    {0xE000, 0}};
+
+std::vector<boardbench::Step> Cat(std::initializer_list<std::vector<boardbench::Step>> parts) {
+  std::vector<boardbench::Step> all;
+  for (const auto &p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
 }
 
 }  // namespace mmc3bench

@@ -81,4 +81,23 @@ struct RoundTrip {
 // game sees is as it was when saved. Also checks that the tags are unique.
 void RunRoundTrips(const std::vector<RoundTrip> &rows);
 
+// ---- Shorthands for the tables ----
+
+// An iNES image of the mapper: PRG in 16 KiB units, CHR in 8 KiB units (0: CHR RAM).
+Board B(int mapper, uint32 prg16, uint32 chr8, uint8 flags = 0);
+// A UNIF-named board started with StartBoard.
+Board U(void (*init)(CartInfo *), uint32 prg16, uint32 chr8);
+inline constexpr Op C{kClock, 0}, S{kSample, 0}, RESET{kReset, 0}, POWER{kPower, 0};
+inline Op R(uint32 a) { return {kRead | a, 0}; }
+inline Op F(uint32 a) { return {kFetch | a, 0}; }
+// The View() text; mirroring vertical unless given.
+std::string V(const std::string &prg, const std::string &chr, const std::string &nt = "0101");
+inline const std::string kChr0 = "0,1,2,3,4,5,6,7";
+inline const std::string kRAM = "r0,r1,r2,r3,r4,r5,r6,r7";
+
+// Core registers: a state worth saving, and writes that change every one of them.
+extern const std::vector<boardbench::Step> kCoreSetup;
+extern const std::vector<boardbench::Step> kCoreChange;
+std::vector<boardbench::Step> Cat(std::initializer_list<std::vector<boardbench::Step>> parts);
+
 }  // namespace mmc3bench
