@@ -375,7 +375,7 @@ void ZORVI_SelectState(int w) {
   ZORV_DispMessage("-select state-");
 }
 
-void ZORVI_SaveState(char *fname) {
+void ZORVI_SaveState(const char *fname) {
   StateShow = 0;
   ZORVSS_Save(fname);
 }
@@ -392,7 +392,7 @@ static void SendStateToPeers(void) {
   ZORV_free(fn);
 }
 
-void ZORVI_LoadState(char *fname) {
+void ZORVI_LoadState(const char *fname) {
   StateShow = 0;
   // A movie goes on from the state it began with; a loaded state would break it.
   ZORVMOV_Stop();
