@@ -175,8 +175,11 @@ TEST_F(OldBoards, VRAMBank1) {
   EXPECT_EQ(iNESCHRBankList[3], 5);
   EXPECT_EQ(VPage[3][0x0C00], 0xA5);
   EXPECT_TRUE(PPUCHRRAM & 8);
+  const std::vector<int> before = CBL();
+  const std::string view = boardbench::View();
   VRAM_BANK1(0x2400, 1);  // not pattern space: nothing changes
-  EXPECT_EQ(iNESCHRBankList[1], 1);
+  EXPECT_EQ(CBL(), before);
+  EXPECT_EQ(boardbench::View(), view);
 }
 
 TEST_F(OldBoards, MirroringCalls) {
