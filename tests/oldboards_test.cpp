@@ -13,6 +13,7 @@
 #include "ines.h"
 #include "oldboards.h"
 #include "ppu.h"
+#include "savestate.h"
 #include "state.h"
 #include "testhost.h"
 #include "zorv.h"
@@ -239,6 +240,26 @@ TEST_F(OldBoards, GenericRestoreAfterStateRoundTrip) {
   EXPECT_EQ(MapperBytes[0], 0x42);
   EXPECT_EQ(iNESIRQCount, 1234);
   EXPECT_EQ(BoardWRAM[5], 7);
+}
+
+// The same through a real state file.
+TEST_F(OldBoards, GenericRestoreThroughStateFile) {
+  Load();
+  ROM_BANK16(0x8000, 6);
+  VROM_BANK4(0x1000, 7);
+  MIRROR_SET(0);
+  const std::string saved = boardbench::View();
+  FILE *st = std::tmpfile();
+  ASSERT_NE(st, nullptr);
+  ASSERT_EQ(ZORVSS_SaveFP(st), 1);
+  ROM_BANK32(3);
+  VROM_BANK8(0);
+  std::rewind(st);
+  ASSERT_EQ(ZORVSS_LoadFP(st), 1);
+  std::fclose(st);
+  // Mirroring comes back as a value only; the banks are mapped again.
+  EXPECT_EQ(iNESMirroring, 1);
+  EXPECT_EQ(boardbench::View().substr(0, saved.size() - 4), saved.substr(0, saved.size() - 4));
 }
 
 // Bank numbers from a state file beyond the chips are reduced to the chips' banks first.

@@ -13,6 +13,7 @@
 #include "git.h"
 #include "md5.h"
 #include "ppu.h"
+#include "savestate.h"
 #include "state.h"
 #include "testhost.h"
 #include "unif.h"
@@ -438,6 +439,26 @@ TEST_F(UNIF, GameEvents) {
   EXPECT_EQ(UNIFchrrama, nullptr);
   EXPECT_EQ(PRGptr[0], nullptr);
   EXPECT_EQ(CHRptr[0], nullptr);
+}
+
+// The loader's CHR RAM and four-screen name tables travel in a state file.
+TEST_F(UNIF, LoaderMemoryInStateFile) {
+  ASSERT_TRUE(Load({UnifText("MAPR", "UNROM"), UnifByte("MIRR", 4), UnifPRG("PRG0", 65536)}));
+  boardbench::Write(0x8000, 1);
+  UNIFchrrama[100] = 0x5A;
+  exntar[2047] = 0xA5;
+  FILE *st = std::tmpfile();
+  ASSERT_NE(st, nullptr);
+  ASSERT_EQ(ZORVSS_SaveFP(st), 1);
+  boardbench::Write(0x8000, 2);
+  UNIFchrrama[100] = 0;
+  exntar[2047] = 0;
+  std::rewind(st);
+  ASSERT_EQ(ZORVSS_LoadFP(st), 1);
+  std::fclose(st);
+  EXPECT_EQ(UNIFchrrama[100], 0x5A);
+  EXPECT_EQ(exntar[2047], 0xA5);
+  EXPECT_EQ(boardbench::View(), "P:-,2,3,6,7 C:r0,r1,r2,r3,r4,r5,r6,r7 N:0123");
 }
 
 // Every board reachable by name registers its state under tags no other row of the game uses.
