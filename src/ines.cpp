@@ -11,6 +11,7 @@
 #include <string>
 #include "battery.h"
 #include "boards/boards.h"
+#include "boards/mmc1.h"
 #include "bus.h"
 #include "crc32.h"
 #include "file.h"
@@ -129,6 +130,7 @@ struct NewBoard {
 // The newer boards, by iNES mapper number.
 constexpr NewBoard bmap[] = {
     {0, NROM_Init},
+    {1, Mapper1_Init},
     {2, UNROM_Init},
     {3, CNROM_Init},
     {7, ANROM_Init},
@@ -142,11 +144,14 @@ constexpr NewBoard bmap[] = {
     {87, Mapper87_Init},
     {93, SUNSOFT_UNROM_Init},
     {94, Mapper94_Init},
+    {105, Mapper105_Init},
     {107, Mapper107_Init},
     {113, Mapper113_Init},
     {140, Mapper140_Init},
     {144, Mapper144_Init},
     {152, Mapper152_Init},
+    {155, Mapper155_Init},
+    {171, Mapper171_Init},
     {180, Mapper180_Init},
     {184, Mapper184_Init},
     {240, Mapper240_Init},
