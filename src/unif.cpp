@@ -23,6 +23,7 @@
 #include <cstring>
 #include "battery.h"
 #include "boards/boards.h"
+#include "boards/mmc1.h"
 #include "file.h"
 #include "general.h"
 #include "git.h"
@@ -75,16 +76,16 @@ constexpr BoardRow bmap[] = {
     {"EKROM", nullptr, 0},                   // EKROM_Init
     {"ELROM", nullptr, 0},                   // ELROM_Init
     {"ETROM", nullptr, 0},                   // ETROM_Init
-    {"SAROM", nullptr, 0},                   // SAROM_Init
-    {"SBROM", nullptr, 0},                   // SBROM_Init
-    {"SCROM", nullptr, 0},                   // SCROM_Init
-    {"SEROM", nullptr, 0},                   // SEROM_Init
-    {"SGROM", nullptr, 0},                   // SGROM_Init
-    {"SKROM", nullptr, 0},                   // SKROM_Init
-    {"SLROM", nullptr, 0},                   // SLROM_Init
-    {"SL1ROM", nullptr, 0},                  // SL1ROM_Init
-    {"SNROM", nullptr, 0},                   // SNROM_Init
-    {"SOROM", nullptr, 0},                   // SOROM_Init
+    {"SAROM", SAROM_Init, 0},
+    {"SBROM", SBROM_Init, 0},
+    {"SCROM", SCROM_Init, 0},
+    {"SEROM", SEROM_Init, 0},
+    {"SGROM", SGROM_Init, 0},
+    {"SKROM", SKROM_Init, 0},
+    {"SLROM", SLROM_Init, 0},
+    {"SL1ROM", SL1ROM_Init, 0},
+    {"SNROM", SNROM_Init, 0},
+    {"SOROM", SOROM_Init, 0},
     {"TGROM", nullptr, 0},                   // TGROM_Init
     {"TR1ROM", nullptr, kFourScreen},        // TFROM_Init
     {"TEROM", nullptr, 0},                   // TEROM_Init

@@ -2,6 +2,8 @@
 // mirroring, battery, title and the information printed; damaged files; the game events.
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <set>
 #include <string>
@@ -10,6 +12,7 @@
 #include "bus.h"
 #include "cart.h"
 #include "driver.h"
+#include "general.h"
 #include "git.h"
 #include "md5.h"
 #include "ppu.h"
@@ -177,7 +180,7 @@ TEST_F(UNIF, BoardByName) {
       {"NES-RROM-128", true}, {"SUNSOFT_UNROM", true}, {"UNL-UNL-8237", false},
       {"nrom", false},       {"XYZ-NROM", false},     {"NES-", false},
       {"NE", false},         {"NROM-512", false},     {"NES-CNROM ", false},
-      {"TEK90", false},      // in the table, its board not built yet
+      {"NES-SLROM", true},   {"TEK90", false},  // in the table, its board not built yet
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.mapr);
@@ -461,10 +464,70 @@ TEST_F(UNIF, LoaderMemoryInStateFile) {
   EXPECT_EQ(boardbench::View(), "P:-,2,3,6,7 C:r0,r1,r2,r3,r4,r5,r6,r7 N:0123");
 }
 
+// An MMC1 board with battery-backed work RAM: the BATR chunk makes its RAM the save, written at
+// close and read back at the next load.
+TEST_F(UNIF, BatteryOfSNROM) {
+  namespace fs = std::filesystem;
+  const fs::path dir = boardbench::TempFolder() + "unif_battery/";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ZORVI_SetDirOverride(ZORVIOD_NV, const_cast<char *>(dir.string().c_str()));
+  auto saves = [&] {
+    std::vector<fs::path> found;
+    for (const auto &e : fs::directory_iterator(dir)) found.push_back(e.path());
+    return found;
+  };
+  const std::vector<UnifChunk> chunks = {UnifText("MAPR", "NES-SNROM"), UnifByte("BATR", 1),
+                                         UnifPRG("PRG0", 262144)};
+  ASSERT_TRUE(Load(chunks, "snrom.unf"));
+  EXPECT_EQ(UNIFCart.battery, 1);
+  ASSERT_NE(UNIFCart.SaveGame[0], nullptr);
+  EXPECT_EQ(UNIFCart.SaveGameLen[0], 8192u);
+  EXPECT_EQ(boardbench::View(), "P:0,0,1,30,31 C:r0,r1,r2,r3,r0,r1,r2,r3 N:0011");
+  boardbench::Write(0x6000, 0xC3);
+  boardbench::Close();
+  const std::vector<fs::path> written = saves();
+  ASSERT_EQ(written.size(), 1u) << "the save file is written at close";
+  EXPECT_EQ(written[0].extension(), ".sav");
+  EXPECT_EQ(fs::file_size(written[0]), 8192u);
+  ASSERT_TRUE(Load(chunks, "snrom.unf"));
+  EXPECT_EQ(ARead[0x6000](0x6000), 0xC3);
+  boardbench::Close();
+  // Without BATR the same board keeps nothing.
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ASSERT_TRUE(Load({chunks[0], chunks[2]}, "snrom.unf"));
+  EXPECT_EQ(UNIFCart.battery, 0);
+  boardbench::Write(0x6000, 0xC3);
+  boardbench::Close();
+  EXPECT_TRUE(saves().empty());
+  ZORVI_SetDirOverride(ZORVIOD_NV, nullptr);
+}
+
+// The loader saves its CHR RAM as "CHRR" first; an MMC1 board that makes CHR RAM of its own
+// saves that under a tag of its own.
+TEST_F(UNIF, CHRRAMOfBoardAndLoaderBothSaved) {
+  for (const char *b : {"SGROM", "SNROM", "SOROM"}) {
+    SCOPED_TRACE(b);
+    ASSERT_TRUE(Load({UnifText("MAPR", b), UnifPRG("PRG0", 262144)}));
+    const SFORMAT *loader = Row("CHRR");
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->v, UNIFchrrama);
+    int chrrows = 0;
+    for (int x = 0; x < SFEXINDEX; x++)
+      if (SFMDATA[x].s == 8192 && SFMDATA[x].v != UNIFchrrama && SFMDATA[x].v == CHRptr[0])
+        chrrows++;
+    EXPECT_EQ(chrrows, 1) << "the board's CHR RAM is saved once, under another tag";
+    boardbench::Close();
+  }
+}
+
 // Every board reachable by name registers its state under tags no other row of the game uses.
 TEST_F(UNIF, StateTagsUnique) {
-  const char *const boards[] = {"NROM", "CNROM", "UNROM", "ANROM", "CPROM",
-                                "MHROM", "SUNSOFT_UNROM", "A65AS"};
+  const char *const boards[] = {"NROM",  "CNROM", "UNROM", "ANROM",         "CPROM",
+                                "MHROM", "SUNSOFT_UNROM",  "A65AS", "SAROM", "SBROM",
+                                "SCROM", "SEROM", "SGROM", "SKROM", "SLROM",
+                                "SL1ROM", "SNROM", "SOROM"};
   for (const char *b : boards) {
     for (int variant = 0; variant < 2; variant++) {
       SCOPED_TRACE(std::string(b) + (variant ? " with CHR ROM, four-screen" : " with CHR RAM"));
