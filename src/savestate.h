@@ -25,10 +25,10 @@ void ZORVSS_CheckSlotFiles(int kind, int status[10]);
 
 // Host calls. w is a slot 0-9, or -1 to hide the slot row.
 void ZORVI_SelectState(int w);
-void ZORVI_SaveState(const char *fname);
+void ZORVI_SaveState(char *fname);
 // Stops a movie being played or recorded first; during network play the loaded state is sent
 // on to the other players.
-void ZORVI_LoadState(const char *fname);
+void ZORVI_LoadState(char *fname);
 
 // The slot row while a slot was just selected; called by ZORV_PutImage each frame.
 void ZORV_DrawSaveStates(uint8 *XBuf);
