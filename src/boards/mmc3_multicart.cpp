@@ -78,20 +78,11 @@ static void FK23CWrite(uint32 A, uint8 V) {
     MMC3_Write(A, V);
   }
 }
-static void FK23CClearRegs(void) {
-  EXPREGS[0] = EXPREGS[1] = EXPREGS[2] = EXPREGS[3] = 0;
-  EXPREGS[4] = EXPREGS[5] = EXPREGS[6] = EXPREGS[7] = 0xFF;
-}
-static void FK23CPower(void) {
-  FK23CClearRegs();
-  GenMMC3Power();
-  SetWriteHandler(0x5001, 0x5FFF, FK23CExWrite);
-  SetWriteHandler(0x8000, 0xFFFF, FK23CWrite);
-}
+// Each reset steps the DIP switch, then runs the register reset MMC3_Reset made.
+static void (*FK23CRegReset)(void);
 static void FK23CReset(void) {
   dipswitch = (dipswitch + 1) & 7;
-  FK23CClearRegs();
-  MMC3RegReset();
+  FK23CRegReset();
 }
 static void FK23CRestore(int version) {
   dipswitch &= 7;  // a shift count
@@ -101,7 +92,10 @@ void BMCFK23C_Init(CartInfo *info) {
   GenMMC3_Init(info, 512, 256, 8, 0);
   pwrap = FK23CPW;
   cwrap = FK23CCW;
-  info->Power = FK23CPower;
+  MMC3_Power(info, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},
+             {{0x5001, 0x5FFF, FK23CExWrite}, {0x8000, 0xFFFF, FK23CWrite}});
+  MMC3_Reset(info, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
+  FK23CRegReset = info->Reset;
   info->Reset = FK23CReset;
   GameStateRestore = FK23CRestore;
   unromchr = dipswitch = 0;
@@ -144,12 +138,7 @@ static void SHeroesWrite(uint32 A, uint8 V) {
   FixMMC3CHR(MMC3_cmd);
 }
 static uint8 SHeroesRead(uint32 A) { return tekker; }
-static void SHeroesPower(void) {
-  tekker = 0;
-  GenMMC3Power();
-  SetWriteHandler(0x4100, 0x4100, SHeroesWrite);
-  SetReadHandler(0x4100, 0x4100, SHeroesRead);
-}
+static void SHeroesAfterPower(void) { tekker = 0; }
 static void SHeroesReset(void) {
   MMC3RegReset();
   tekker = static_cast<uint8>(~tekker);
@@ -157,7 +146,7 @@ static void SHeroesReset(void) {
 void UNLSHeroes_Init(CartInfo *info) {
   GenMMC3_Init(info, 256, 512, 0, 0);
   cwrap = SHeroesCW;
-  info->Power = SHeroesPower;
+  MMC3_Power(info, {}, {{0x4100, 0x4100, SHeroesWrite, SHeroesRead}}, SHeroesAfterPower);
   info->Reset = SHeroesReset;
   info->Close = BoardCHRClose;
   AddBoardCHRRAM();
@@ -197,26 +186,12 @@ static void Super24Write(uint32 A, uint8 V) {
       break;
   }
 }
-static void Super24Regs(void) {
-  EXPREGS[0] = 0x24;
-  EXPREGS[1] = 0x9F;
-  EXPREGS[2] = 0;
-}
-static void Super24Power(void) {
-  Super24Regs();
-  GenMMC3Power();
-  SetWriteHandler(0x5FF0, 0x5FF2, Super24Write);
-}
-static void Super24Reset(void) {
-  Super24Regs();
-  MMC3RegReset();
-}
 void Super24_Init(CartInfo *info) {
   GenMMC3_Init(info, 128, 256, 0, 0);
   pwrap = Super24PW;
   cwrap = Super24CW;
-  info->Power = Super24Power;
-  info->Reset = Super24Reset;
+  MMC3_Power(info, {0x24, 0x9F, 0}, {{0x5FF0, 0x5FF2, Super24Write}});
+  MMC3_Reset(info, {0x24, 0x9F, 0});
   info->Close = BoardCHRClose;
   AddBoardCHRRAM();
   MMC3_AddExState(EXPREGS, 3, 0, "BIG2");
