@@ -272,8 +272,13 @@ static void RefreshLine(int lastpixel) {
   const uint8 backdrop = PALRAM[0] | 0x40;
 
   if (!RenderingOn()) {
-    Fill4(Pline, backdrop, (lasttile - firsttile) * 8);
-    Pline += (lasttile - firsttile) * 8;
+    // Only tiles from 2 on show pixels, so the line never runs past its 256 bytes and a line
+    // that turns rendering on later keeps its columns in place.
+    int shown = lasttile - (firsttile < 2 ? 2 : firsttile);
+    if (shown > 0) {
+      Fill4(Pline, backdrop, shown * 8);
+      Pline += shown * 8;
+    }
     firsttile = lasttile;
     if (lastpixel >= 268 && tofix) {
       Fixit1();

@@ -64,7 +64,7 @@ static int32 fhinc = 357960;
 static uint8 IRQFrameMode;
 
 static uint8 DMCFormat, DMCAddressLatch, DMCSizeLatch;
-static int32 DMCPeriod = 428;  // a valid rate before power-on, so the output unit never spins
+static int32 DMCPeriod = 428;
 static int32 DMCacc;
 static uint8 DMCBitCount;
 static uint32 DMCAddress;
@@ -570,6 +570,10 @@ void SetNESSoundMap(void) {
 // ---- CPU hook ----
 
 void ZORV_SoundCPUHook(int cycles) {
+  // The unit takes part only while its registers are on the bus (power-on installs them): a
+  // processor run on a bus without it never meets a frame interrupt it cannot acknowledge, nor
+  // DMC fetches that nothing started.
+  if (ZORV_UNLIKELY(BWrite[0x4017] != Write_IRQFM)) return;
   fhcnt -= cycles * 48;
   if (fhcnt <= 0) {
     FrameSoundUpdate();
@@ -668,6 +672,7 @@ void ZORVSND_Power(void) {
   for (uint32 &c : ChannelBC) c = 0;
   soundtsoffs = 0;
   LoadDMCPeriod(DMCFormat);
+  DMCacc = 0;  // the output unit starts as at the first power-on, whatever ran before
 }
 
 SFORMAT ZORVSND_STATEINFO[] = {

@@ -74,6 +74,7 @@ static void ClearGameHooks(void) {
 }
 
 static void CloseGameSequence(void) {
+  ZORVMOV_Stop();  // a movie belongs to the game it was made with
   if (ZORVnetplay) ZORVD_NetworkClose();
   if (ZORVGameInfo->name) {
     ZORV_free(ZORVGameInfo->name);

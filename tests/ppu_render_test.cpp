@@ -1,11 +1,20 @@
 // Frames of the picture unit driven by a stand-in processor: timing, the picture against a
 // pixel-by-pixel model, sprites, sprite 0 hit, mid-line changes, board hooks, MMC5 modes.
 #include <gtest/gtest.h>
+#include "git.h"
+#include "palette.h"
 #include "ppu_testenv.h"
+#include "testhost.h"
 
 using namespace ppuenv;
 
 namespace {
+
+struct PpuFrame : ppuenv::Test {};
+struct PpuHooks : ppuenv::Test {};
+struct PpuInput : ppuenv::Test {};
+struct PpuMmc5 : ppuenv::Test {};
+struct PpuSprites : ppuenv::Test {};
 
 // ---- A pixel-at-a-time model of a frame whose registers do not change while it is drawn.
 
@@ -134,7 +143,7 @@ struct Picture {
   bool sprites;
 };
 
-class PpuPicture : public ::testing::TestWithParam<Picture> {};
+struct PpuPicture : ppuenv::Test, ::testing::WithParamInterface<Picture> {};
 
 TEST_P(PpuPicture, MatchesThePixelModel) {
   const Picture p = GetParam();
@@ -165,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Picture{0x10, 0x1F, 1, 2, true},       // greyscale
                       Picture{0x00, 0x00, 0, 0, true}));     // rendering off
 
-TEST(PpuFrame, DeadFramesAfterPowerAndReset) {
+TEST_F(PpuFrame, DeadFramesAfterPowerAndReset) {
   for (int reset = 0; reset < 2; reset++) {
     PowerUp();
     if (reset) {
@@ -193,7 +202,7 @@ TEST(PpuFrame, DeadFramesAfterPowerAndReset) {
 }
 
 // Vertical blank: set at dot 341, NMI 12 dots later, flags cleared 20 lines after that.
-TEST(PpuFrame, VblankWindowAndNmi) {
+TEST_F(PpuFrame, VblankWindowAndNmi) {
   for (int pal : {0, 1}) {
     PowerLive(pal);
     W(0x2000, 0x80);
@@ -226,7 +235,7 @@ TEST(PpuFrame, VblankWindowAndNmi) {
   }
 }
 
-TEST(PpuFrame, NoNmiWhenDisabled) {
+TEST_F(PpuFrame, NoNmiWhenDisabled) {
   PowerLive();
   W(0x2000, 0x00);
   static bool nmi;
@@ -237,8 +246,108 @@ TEST(PpuFrame, NoNmiWhenDisabled) {
   EXPECT_FALSE(nmi);
 }
 
+// The host palette's emphasis rows follow the emphasis most lines of a frame were drawn with.
+TEST_F(PpuFrame, DominantEmphasisReachesThePalette) {
+  static ZORVGI game;
+  std::memset(&game, 0, sizeof(game));
+  game.type = GIT_CART;
+  ZORVGameInfo = &game;
+  ZORV_ResetPalette();
+  // The rows each value gives, for comparison.
+  uint8 rows[7][64][3];
+  for (int d = 1; d <= 6; d++) {
+    SetNESDeemph((uint8)d, 1);
+    std::memcpy(rows[d], testhost::palette[64], sizeof(rows[d]));
+  }
+  struct Case {
+    uint8 start;                        // $2001 before the frame
+    std::vector<std::pair<int, uint8>> writes;  // (line, $2001) in the frame's hblanks
+    int want;
+  };
+  const Case cases[] = {
+      {0x68, {{99, 0xA8}}, 5},              // 100 lines of 3, 140 of 5
+      {0x48, {{119, 0x88}}, 2},             // 120 lines each of 2 and 4: the lower wins
+      {0x48, {{9, 0x08}, {19, 0x88}}, 4},   // $08 keeps 2 for lines 10-19; 4 from line 20
+      {0xE8, {{200, 0x28}}, 1},             // all three bits never count: 39 lines of 1 win
+  };
+  for (const Case &c : cases) {
+    PowerLive();
+    SetNESDeemph(c.want == 1 ? 2 : 1, 1);  // something else first
+    W(0x2001, c.start);
+    for (auto [line, v] : c.writes) {
+      uint8 val = v;
+      At(CycleAt(line, 300), [val] { W(0x2001, val); });
+    }
+    Frame();
+    int got = 0;
+    for (int d = 1; d <= 6; d++)
+      if (std::memcmp(rows[d], testhost::palette[64], sizeof(rows[d])) == 0) got = d;
+    EXPECT_EQ(got, c.want) << std::hex << int(c.start);
+  }
+  ZORVGameInfo = nullptr;
+}
+
+TEST_F(PpuFrame, NsfFramesCallThePlayerInsteadOfTheNmi) {
+  static ZORVGI game;
+  std::memset(&game, 0, sizeof(game));
+  game.type = GIT_NSF;
+  PowerLive();
+  ZORVGameInfo = &game;
+  static std::vector<uint64> calls;
+  static bool nmi;
+  calls.clear();
+  nmi = false;
+  PPU_NSFFrameHook = [] { calls.push_back(dots); };
+  onCycle = [] { nmi |= (X.IRQlow & ZORV_IQNMI) != 0; };
+  W(0x2000, 0x80);
+  W(0x2001, 0x1E);
+  std::memset(XBuf, 0x12, 256 * 240);
+  dots = 0;
+  Frame();
+  uint64 a = dots;
+  Frame();
+  ZORVGameInfo = nullptr;
+  PPU_NSFFrameHook = nullptr;
+  EXPECT_EQ(calls, (std::vector<uint64>{341 + 12, a + 341 + 12}));
+  EXPECT_FALSE(nmi);
+  EXPECT_EQ(dots, 89342u + 89341u);  // the frames keep their length
+  EXPECT_EQ(XBuf[100 * 256 + 5], 0x12);  // nothing drawn
+}
+
+TEST_F(PpuFrame, ViewerCapturesBeforeItsLine) {
+  PowerLive();
+  static std::vector<int> lines;
+  lines.clear();
+  PPU_ViewLine = 77;
+  PPU_ViewHook = [](int refresh) { lines.push_back(refresh ? scanline : -1); };
+  Frame();
+  Frame();
+  EXPECT_EQ(lines, (std::vector<int>{77, 77}));
+}
+
+// With rendering off a line still gets exactly its own 256 bytes, and a line that switches the
+// background on halfway shows it in the right columns.
+TEST_F(PpuFrame, LinesStayInTheirBytesWithRenderingOff) {
+  PowerLive();
+  std::memset(chr + 16, 0xFF, 8);  // tile 1: colour 1
+  std::memset(ntram[0], 1, 0x3C0);
+  PALRAM[0] = 0x0F;
+  PALRAM[1] = 0x11;
+  W(0x2001, 0x00);
+  std::memset(XBuf + 240 * 256, 0x5C, 16);
+  At(CycleAt(50, 100), [] { W(0x2001, 0x0A); });
+  At(CycleAt(50, 300), [] { W(0x2001, 0x00); });
+  Frame();
+  for (int i = 0; i < 16; i++) EXPECT_EQ(XBuf[240 * 256 + i], 0x5C) << i;
+  // The switch lands in tile 14: columns 12 and 13 show what the shift registers held, the
+  // tiles fetched from then on show in their own columns.
+  for (int x = 0; x < 96; x++) ASSERT_EQ(XBuf[50 * 256 + x] & 0x3F, 0x0F) << x;
+  for (int x = 112; x < 256; x++) ASSERT_EQ(XBuf[50 * 256 + x] & 0x3F, 0x11) << x;
+  EXPECT_EQ(XBuf[49 * 256 + 200] & 0x3F, 0x0F);
+}
+
 // A $2002 read in the middle of a line reports sprite 0 hit as soon as the pixel is passed.
-TEST(PpuSprites, ZeroHitInTheMiddleOfTheLine) {
+TEST_F(PpuSprites, ZeroHitInTheMiddleOfTheLine) {
   PowerLive();
   std::memset(chr, 0xFF, 16);  // tile 0 solid
   for (int i = 0; i < 0x3C0; i++) ntram[0][i] = 0;
@@ -261,7 +370,7 @@ TEST(PpuSprites, ZeroHitInTheMiddleOfTheLine) {
     EXPECT_EQ((seen[i].second & 0x40) != 0, seen[i].first > 128) << seen[i].first;
 }
 
-TEST(PpuSprites, ZeroHitRules) {
+TEST_F(PpuSprites, ZeroHitRules) {
   struct Case {
     uint8 mask, x, ybg;
     bool hit;
@@ -290,7 +399,7 @@ TEST(PpuSprites, ZeroHitRules) {
   ZORVI_SetRenderDisable(0, 0);
 }
 
-TEST(PpuSprites, OverflowAndTheLimit) {
+TEST_F(PpuSprites, OverflowAndTheLimit) {
   for (int unlimited = 0; unlimited < 2; unlimited++) {
     PowerLive();
     std::memset(chr, 0xFF, 16);
@@ -318,7 +427,7 @@ TEST(PpuSprites, OverflowAndTheLimit) {
   ZORVI_DisableSpriteLimitation(0);
 }
 
-TEST(PpuSprites, LinesOfASprite) {
+TEST_F(PpuSprites, LinesOfASprite) {
   PowerLive();
   std::memset(chr, 0xFF, 16);
   std::memset(ntram[0], 1, 0x3C0);
@@ -336,7 +445,7 @@ TEST(PpuSprites, LinesOfASprite) {
 }
 
 // Emphasis groups per line; the frame's dominant emphasis counts lines of each value.
-TEST(PpuFrame, EmphasisGroupsPerLine) {
+TEST_F(PpuFrame, EmphasisGroupsPerLine) {
   PowerLive();
   W(0x2001, 0x08);
   At(CycleAt(10, 300), [] { W(0x2001, 0x28); });
@@ -351,7 +460,7 @@ TEST(PpuFrame, EmphasisGroupsPerLine) {
   }
 }
 
-TEST(PpuFrame, MidLineAddressChangeTakesEffectAtTheTileBoundary) {
+TEST_F(PpuFrame, MidLineAddressChangeTakesEffectAtTheTileBoundary) {
   PowerLive();
   // Name table 0 shows tile 1 (solid colour 1), name table 1 tile 2 (solid colour 2).
   std::memset(chr + 16, 0xFF, 8);
@@ -380,7 +489,7 @@ TEST(PpuFrame, MidLineAddressChangeTakesEffectAtTheTileBoundary) {
   EXPECT_EQ(XBuf[49 * 256 + 200] & 0x3F, 0x11);
 }
 
-TEST(PpuFrame, BankSwitchCatchesUpFirst) {
+TEST_F(PpuFrame, BankSwitchCatchesUpFirst) {
   PowerLive();
   static uint8 other[0x2000];
   std::memset(other, 0, sizeof(other));
@@ -400,7 +509,7 @@ TEST(PpuFrame, BankSwitchCatchesUpFirst) {
 }
 
 // Board hooks: how often and at which dot of a line they are called.
-TEST(PpuHooks, LineHooksAndTheirConditions) {
+TEST_F(PpuHooks, LineHooksAndTheirConditions) {
   struct Case {
     uint8 ctrl, mask;
     bool hook2;
@@ -434,7 +543,7 @@ TEST(PpuHooks, LineHooksAndTheirConditions) {
 }
 
 // Rendering switched on during the dots after the reload still gets the call, at dot 341.
-TEST(PpuHooks, LateLineHookWhenRenderingStartsInHblank) {
+TEST_F(PpuHooks, LateLineHookWhenRenderingStartsInHblank) {
   PowerLive();
   static std::vector<uint64> at;
   at.clear();
@@ -447,7 +556,7 @@ TEST(PpuHooks, LateLineHookWhenRenderingStartsInHblank) {
   EXPECT_EQ(at[1], 7486 + 341u * 101 + 282);
 }
 
-TEST(PpuHooks, PpuHookSeesTheFetches) {
+TEST_F(PpuHooks, PpuHookSeesTheFetches) {
   PowerLive();
   static std::vector<uint32> seen;
   seen.clear();
@@ -481,7 +590,7 @@ TEST(PpuHooks, PpuHookSeesTheFetches) {
 }
 
 // A latch board switches the pattern page from its hook; the switch acts from the next tile.
-TEST(PpuHooks, HookBankSwitchActsOnTheNextTile) {
+TEST_F(PpuHooks, HookBankSwitchActsOnTheNextTile) {
   PowerLive();
   static uint8 other[0x2000];
   std::memset(other, 0, sizeof(other));
@@ -506,7 +615,7 @@ TEST(PpuHooks, HookBankSwitchActsOnTheNextTile) {
   EXPECT_EQ(XBuf[161 * 256 + 0] & 0x3F, 0x33);
 }
 
-TEST(PpuMmc5, ExtendedAttributesAndSplit) {
+TEST_F(PpuMmc5, ExtendedAttributesAndSplit) {
   static uint8 exram[0x400], vrom[0x40000];
   PowerLive();
   Lcg g{7};
@@ -568,7 +677,7 @@ TEST(PpuMmc5, ExtendedAttributesAndSplit) {
   MMC5Hack = 0;
 }
 
-TEST(PpuInput, ScanlineHookSeesLineStartsAndCatchUps) {
+TEST_F(PpuInput, ScanlineHookSeesLineStartsAndCatchUps) {
   PowerLive();
   static int starts, catchups, lastfinal;
   static bool badorder;
@@ -586,6 +695,11 @@ TEST(PpuInput, ScanlineHookSeesLineStartsAndCatchUps) {
   };
   W(0x2001, 0x0A);
   At(CycleAt(120, 60), [] { ZORVPPU_LineUpdate(); });
+  At(CycleAt(130, 60), [] {  // a tool peeking at the bus draws nothing
+    zorvindbg = 1;
+    ZORVPPU_LineUpdate();
+    zorvindbg = 0;
+  });
   Frame();
   InputScanlineHook = nullptr;
   EXPECT_EQ(starts, 240);

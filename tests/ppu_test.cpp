@@ -8,6 +8,10 @@ using namespace ppuenv;
 
 namespace {
 
+struct PpuRegisters : ppuenv::Test {};
+struct PpuSettings : ppuenv::Test {};
+struct PpuState : ppuenv::Test {};
+
 std::vector<uint32> hookcalls;
 void RecordHook(uint32 a) { hookcalls.push_back(a); }
 
@@ -17,7 +21,7 @@ void SetAddr(uint32 a) {
   W(0x2006, (uint8)a);
 }
 
-TEST(PpuRegisters, PowerInstallsHandlersOnEveryMirror) {
+TEST_F(PpuRegisters, PowerInstallsHandlersOnEveryMirror) {
   PowerUp();
   for (uint32 a = 0x2000; a < 0x4000; a++) {
     uint32 r = a & 7;
@@ -29,7 +33,7 @@ TEST(PpuRegisters, PowerInstallsHandlersOnEveryMirror) {
   EXPECT_EQ(BWrite[0x4014], B4014);
 }
 
-TEST(PpuRegisters, PowerClearsMemoriesResetKeepsThem) {
+TEST_F(PpuRegisters, PowerClearsMemoriesResetKeepsThem) {
   PowerUp();
   NTARAM[5] = PALRAM[3] = SPRAM[7] = 9;
   W(0x2000, 0x84);
@@ -46,7 +50,7 @@ TEST(PpuRegisters, PowerClearsMemoriesResetKeepsThem) {
   EXPECT_EQ(SPRAM[7], 0);
 }
 
-TEST(PpuRegisters, StatusReadClearsVblankOnceAndShowsLatchBits) {
+TEST_F(PpuRegisters, StatusReadClearsVblankOnceAndShowsLatchBits) {
   PowerUp();
   PPU[2] = 0xE0;
   W(0x2003, 0x3B);  // the latch holds the last value written to any register
@@ -55,7 +59,7 @@ TEST(PpuRegisters, StatusReadClearsVblankOnceAndShowsLatchBits) {
   EXPECT_EQ(PPUGenLatch, 0x7B);
 }
 
-TEST(PpuRegisters, DebuggerReadOfStatusHasNoSideEffects) {
+TEST_F(PpuRegisters, DebuggerReadOfStatusHasNoSideEffects) {
   PowerUp();
   PPU[2] = 0x80;
   W(0x2005, 0x11);  // first write of a pair
@@ -68,14 +72,14 @@ TEST(PpuRegisters, DebuggerReadOfStatusHasNoSideEffects) {
   EXPECT_EQ(vtoggle, 0);
 }
 
-TEST(PpuRegisters, OtherRegistersReadTheLatch) {
+TEST_F(PpuRegisters, OtherRegistersReadTheLatch) {
   PowerUp();
   W(0x2001, 0x5A);
   for (uint32 a : {0x2000u, 0x2001u, 0x2003u, 0x2004u, 0x2005u, 0x2006u, 0x3FFCu})
     EXPECT_EQ(R(a), 0x5A) << a;
 }
 
-TEST(PpuRegisters, ScrollAndAddressLatches) {
+TEST_F(PpuRegisters, ScrollAndAddressLatches) {
   PowerUp();
   W(0x2000, 0x02);
   EXPECT_EQ(TempAddr, 0x0800u);
@@ -97,7 +101,7 @@ TEST(PpuRegisters, ScrollAndAddressLatches) {
   EXPECT_EQ(TempAddr, 0x31F0u);
 }
 
-TEST(PpuRegisters, PaletteWrites) {
+TEST_F(PpuRegisters, PaletteWrites) {
   struct Case {
     uint32 addr;
     uint8 value;
@@ -121,7 +125,7 @@ TEST(PpuRegisters, PaletteWrites) {
   }
 }
 
-TEST(PpuRegisters, DataReadsAreBufferedAlsoInThePaletteRange) {
+TEST_F(PpuRegisters, DataReadsAreBufferedAlsoInThePaletteRange) {
   PowerUp();
   chr[0x0123] = 0xA1;
   chr[0x0124] = 0xA2;
@@ -138,7 +142,7 @@ TEST(PpuRegisters, DataReadsAreBufferedAlsoInThePaletteRange) {
   EXPECT_EQ(PPUGenLatch, 0xB3);
 }
 
-TEST(PpuRegisters, DataAccessStepsAndHooks) {
+TEST_F(PpuRegisters, DataAccessStepsAndHooks) {
   PowerUp();
   W(0x2000, 0x04);
   SetAddr(0x2000);
@@ -161,7 +165,7 @@ TEST(PpuRegisters, DataAccessStepsAndHooks) {
   EXPECT_EQ(PALRAM[31], 0x05);
 }
 
-TEST(PpuRegisters, WritesToReadOnlyMemoryAreDropped) {
+TEST_F(PpuRegisters, WritesToReadOnlyMemoryAreDropped) {
   PowerUp();
   PPUCHRRAM = 0xFF & ~(1 << 1);  // page $0400 is ROM
   PPUNTARAM = 0x0F & ~(1 << 2);  // slot $2800 is ROM
@@ -181,7 +185,7 @@ TEST(PpuRegisters, WritesToReadOnlyMemoryAreDropped) {
   EXPECT_EQ(ntram[1][0], 0x22);
 }
 
-TEST(PpuRegisters, OamWritesAfterAddressFive) {
+TEST_F(PpuRegisters, OamWritesAfterAddressFive) {
   PowerUp();
   W(0x2003, 0x05);
   for (int i = 0; i < 10; i++) W(0x2004, (uint8)(0xA0 + i));
@@ -193,7 +197,7 @@ TEST(PpuRegisters, OamWritesAfterAddressFive) {
   EXPECT_EQ(PPUSPL, 15);
 }
 
-TEST(PpuRegisters, OamWritesFollowTheSecondPointer) {
+TEST_F(PpuRegisters, OamWritesFollowTheSecondPointer) {
   PowerUp();
   // $0D: the pointer starts at 5, so OAM 5-7 are written and 13-15 are skipped.
   W(0x2003, 0x0D);
@@ -210,7 +214,7 @@ TEST(PpuRegisters, OamWritesFollowTheSecondPointer) {
   EXPECT_EQ(PPU[3], 1);
 }
 
-TEST(PpuRegisters, EnablingNmiDuringVblankRequestsTheLateNmi) {
+TEST_F(PpuRegisters, EnablingNmiDuringVblankRequestsTheLateNmi) {
   PowerUp();
   struct Case {
     uint8 ctrlbefore, status, value;
@@ -230,7 +234,7 @@ TEST(PpuRegisters, EnablingNmiDuringVblankRequestsTheLateNmi) {
   }
 }
 
-TEST(PpuRegisters, SpriteDmaCopiesAPageThroughOamWrites) {
+TEST_F(PpuRegisters, SpriteDmaCopiesAPageThroughOamWrites) {
   PowerUp();
   for (int i = 0; i < 256; i++) RAM[0x200 + i] = (uint8)(i ^ 0x5A);
   W(0x2003, 0x00);
@@ -241,7 +245,7 @@ TEST(PpuRegisters, SpriteDmaCopiesAPageThroughOamWrites) {
   EXPECT_EQ(timestamp - before, 512u);
 }
 
-TEST(PpuState, RowsHaveTheirTagsSizesAndOrder) {
+TEST_F(PpuState, RowsHaveTheirTagsSizesAndOrder) {
   struct Row {
     const char *tag;
     uint32 size;
@@ -271,7 +275,7 @@ void Restore(const char *tag, std::initializer_list<uint8> bytes) {
   FAIL() << tag;
 }
 
-TEST(PpuState, AddressesTravelAsSixteenBitCopies) {
+TEST_F(PpuState, AddressesTravelAsSixteenBitCopies) {
   PowerUp();
   TempAddr = 0x12345;
   RefreshAddr = 0x2ABCD;
@@ -285,7 +289,7 @@ TEST(PpuState, AddressesTravelAsSixteenBitCopies) {
   EXPECT_EQ(RefreshAddr & 0xFFFF, 0x1234u);
 }
 
-TEST(PpuState, CraftedValuesAreBroughtIntoRange) {
+TEST_F(PpuState, CraftedValuesAreBroughtIntoRange) {
   PowerLive();
   Restore("XOFF", {0xFF});
   Restore("KOOK", {0xFE});
@@ -308,7 +312,7 @@ TEST(PpuState, CraftedValuesAreBroughtIntoRange) {
   for (int i = 0; i < 256 * 240; i++) ASSERT_NE(XBuf[i], 0xFF) << i;
 }
 
-TEST(PpuSettings, VideoSystemSetsLineCountsAndDrawnLines) {
+TEST_F(PpuSettings, VideoSystemSetsLineCountsAndDrawnLines) {
   PowerUp();
   FSettings.UsrFirstSLine[0] = 8;
   FSettings.UsrLastSLine[0] = 231;
@@ -338,7 +342,7 @@ TEST(PpuSettings, VideoSystemSetsLineCountsAndDrawnLines) {
   }
 }
 
-TEST(PpuSettings, RenderDisableSwitches) {
+TEST_F(PpuSettings, RenderDisableSwitches) {
   struct Case {
     int sprites, bg;
     bool sprhidden, bghidden;

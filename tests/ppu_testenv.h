@@ -1,6 +1,7 @@
 // A picture unit on its own: powered, with pattern and name-table memory of the test's own and
 // a stand-in processor that only spends time and runs scheduled bus accesses at given cycles.
 #pragma once
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -64,6 +65,18 @@ inline void Frame() {
 // that starts with a 16-dot pre-render tail (dots are counted from the frame start).
 inline uint32 CycleAt(int y, int x) { return (uint32)((7486 + 341 * y + 16 + x) / 3); }
 
+// No board hooks, no layer switched off, the usual sprite limit.
+inline void ClearHooks() {
+  PPU_hook = nullptr;
+  GameHBIRQHook = GameHBIRQHook2 = nullptr;
+  InputScanlineHook = nullptr;
+  MMC5Hack = 0;
+  MMC5_hb = nullptr;
+  PPU_ViewHook = nullptr;
+  ZORVI_SetRenderDisable(0, 0);
+  ZORVI_DisableSpriteLimitation(0);
+}
+
 inline void PowerUp(int pal = 0) {
   if (!XBuf) ZORV_InitVirtualVideo();
   ZORVPPU_Init();
@@ -84,15 +97,8 @@ inline void PowerUp(int pal = 0) {
   for (int i = 0; i < 4; i++) vnapage[i] = ntram[i];
   PPUCHRRAM = 0xFF;
   PPUNTARAM = 0x0F;
-  PPU_hook = nullptr;
-  GameHBIRQHook = GameHBIRQHook2 = nullptr;
-  InputScanlineHook = nullptr;
-  MMC5Hack = 0;
-  MMC5_hb = nullptr;
-  PPU_ViewHook = nullptr;
   zorvindbg = 0;
-  ZORVI_SetRenderDisable(0, 0);
-  ZORVI_DisableSpriteLimitation(0);
+  ClearHooks();
 }
 
 // Setup, then the two dead frames after power-on.
@@ -110,6 +116,20 @@ struct Lcg {
     s = s * 1103515245u + 12345u;
     return (uint8)(s >> 16);
   }
+};
+
+// Gives the processor and the hooks back to the rest of the test program.
+inline void Release() {
+  ZORV_KillVirtualVideo();
+  X6502_Run = X6502_RunNormal;
+  onCycle = nullptr;
+  events.clear();
+  PAL = 0;
+  ClearHooks();
+}
+
+struct Test : ::testing::Test {
+  void TearDown() override { Release(); }
 };
 
 }  // namespace ppuenv

@@ -185,6 +185,30 @@ TEST(Romrun, PictureOfTheLastFrame) {
   EXPECT_EQ(uint8(png[23]), 240);
 }
 
+TEST(Romrun, SoundLogAtEachQuality) {
+  testhost::TempDir dir;
+  const char *qualities[] = {"0", "1", "2"};
+  for (const char *q : qualities) {
+    Result r = Romrun(dir, std::string("--frames 60 --sound 44100 --quality ") + q +
+                               " --wav out.wav " ZORV_FIXTURE_DIR "/runner_status.nes");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string wav = testhost::ReadFile(dir / "out.wav");
+    ASSERT_GE(wav.size(), 44u) << "quality " << q;
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 4), "WAVE");
+    auto le32 = [&](size_t at) {
+      return uint32(uint8(wav[at])) | uint32(uint8(wav[at + 1])) << 8 | uint32(uint8(wav[at + 2])) << 16 |
+             uint32(uint8(wav[at + 3])) << 24;
+    };
+    EXPECT_EQ(le32(24), 44100u);
+    EXPECT_EQ(le32(40), wav.size() - 44);
+    // 60 frames at 60.1 Hz: about 44,030 samples of 16 bits.
+    EXPECT_NEAR(double(le32(40)) / 2, 44030, 800) << "quality " << q;
+  }
+  Result r = Romrun(dir, "--sound 0 --wav off.wav " ZORV_FIXTURE_DIR "/runner_status.nes");
+  EXPECT_EQ(r.code, 2) << "no log without sound";
+}
+
 TEST(Romrun, MissingGameExitsWithOne) {
   testhost::TempDir dir;
   Result r = Romrun(dir, "/nonexistent/game.nes");

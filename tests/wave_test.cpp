@@ -1,26 +1,24 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 #include "soundharness.h"
+#include "tempdir.h"
 #include "testhost.h"
 #include "wave.h"
 
 namespace {
 
 std::vector<uint8> ReadAll(const std::string &fn) {
-  std::ifstream f(fn, std::ios::binary);
-  return std::vector<uint8>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  const std::string s = testhost::ReadFile(fn);
+  return std::vector<uint8>(s.begin(), s.end());
 }
 uint32 Get32(const std::vector<uint8> &b, size_t o) {
   return b[o] | (b[o + 1] << 8) | (b[o + 2] << 16) | (static_cast<uint32>(b[o + 3]) << 24);
 }
 uint32 Get16(const std::vector<uint8> &b, size_t o) { return b[o] | (b[o + 1] << 8); }
-
-std::string TempName(const char *n) { return ::testing::TempDir() + n; }
 
 // Checks the header against the file's own size and the rate.
 void ExpectHeader(const std::vector<uint8> &b, uint32 rate) {
@@ -42,8 +40,9 @@ void ExpectHeader(const std::vector<uint8> &b, uint32 rate) {
 }  // namespace
 
 TEST(WaveLog, EmptyLog) {
+  testhost::TempDir dir;
   apu::Start(44100, 0);
-  const std::string fn = TempName("zorv_wave_empty.wav");
+  const std::string fn = dir / "empty.wav";
   ASSERT_EQ(ZORVI_BeginWaveRecord(fn.c_str()), 1);
   EXPECT_EQ(ZORVI_EndWaveRecord(), 1);
   EXPECT_EQ(ZORVI_EndWaveRecord(), 0);
@@ -52,12 +51,12 @@ TEST(WaveLog, EmptyLog) {
   ExpectHeader(b, 44100);
   EXPECT_EQ(Get32(b, 4), 36u);
   EXPECT_EQ(Get32(b, 40), 0u);
-  std::remove(fn.c_str());
 }
 
 TEST(WaveLog, SamplesAndHeaderAfterEveryWrite) {
+  testhost::TempDir dir;
   apu::Start(48000, 0);
-  const std::string fn = TempName("zorv_wave_data.wav");
+  const std::string fn = dir / "data.wav";
   ASSERT_EQ(ZORVI_BeginWaveRecord(fn.c_str()), 1);
   int32 a[] = {0, 1, -1, 32767, -32768, 0x12345678};
   EXPECT_EQ(ZORV_WriteWaveData(a, 6), 12);
@@ -74,16 +73,16 @@ TEST(WaveLog, SamplesAndHeaderAfterEveryWrite) {
   ASSERT_EQ(b.size(), 60u);
   ExpectHeader(b, 48000);
   EXPECT_EQ(ZORV_WriteWaveData(a, 6), 0);  // no log
-  std::remove(fn.c_str());
 }
 
 TEST(WaveLog, FramesOfTheSoundUnit) {
+  testhost::TempDir dir;
   apu::Start(44100, 1);
   apu::W(0x4015, 0x01);
   apu::W(0x4000, 0xBF);
   apu::W(0x4002, 0xFD);
   apu::W(0x4003, 0x00);
-  const std::string fn = TempName("zorv_wave_frames.wav");
+  const std::string fn = dir / "frames.wav";
   ASSERT_EQ(ZORVI_BeginWaveRecord(fn.c_str()), 1);
   std::vector<int32> all;
   for (int i = 0; i < 5; i++) {
@@ -98,14 +97,13 @@ TEST(WaveLog, FramesOfTheSoundUnit) {
   ASSERT_EQ(b.size(), 44 + 2 * all.size());
   for (size_t i = 0; i < all.size(); i++)
     ASSERT_EQ(static_cast<int16>(Get16(b, 44 + 2 * i)), all[i]) << i;
-  std::remove(fn.c_str());
 }
 
 TEST(WaveLog, RefusedWhileSoundIsOff) {
+  testhost::TempDir dir;
   apu::Start(0, 0);
   testhost::Clear();
-  const std::string fn = TempName("zorv_wave_off.wav");
-  std::remove(fn.c_str());
+  const std::string fn = dir / "off.wav";
   EXPECT_EQ(ZORVI_BeginWaveRecord(fn.c_str()), 0);
   EXPECT_EQ(testhost::errors.size(), 1u);
   struct stat st;
@@ -114,8 +112,9 @@ TEST(WaveLog, RefusedWhileSoundIsOff) {
 }
 
 TEST(WaveLog, SecondBeginEndsTheFirst) {
+  testhost::TempDir dir;
   apu::Start(44100, 0);
-  const std::string a = TempName("zorv_wave_a.wav"), b = TempName("zorv_wave_b.wav");
+  const std::string a = dir / "a.wav", b = dir / "b.wav";
   int32 s[] = {5, 6, 7};
   ASSERT_EQ(ZORVI_BeginWaveRecord(a.c_str()), 1);
   ZORV_WriteWaveData(s, 3);
@@ -127,14 +126,13 @@ TEST(WaveLog, SecondBeginEndsTheFirst) {
   ExpectHeader(fa, 44100);
   EXPECT_EQ(fb.size(), 46u);
   ExpectHeader(fb, 44100);
-  std::remove(a.c_str());
-  std::remove(b.c_str());
 }
 
 TEST(WaveLog, OpenAndWriteErrors) {
+  testhost::TempDir dir;
   apu::Start(44100, 0);
   testhost::Clear();
-  EXPECT_EQ(ZORVI_BeginWaveRecord((TempName("no_such_folder/") + "x.wav").c_str()), 0);
+  EXPECT_EQ(ZORVI_BeginWaveRecord((dir / "no_such_folder/x.wav").c_str()), 0);
   EXPECT_EQ(testhost::errors.size(), 1u);
   EXPECT_EQ(ZORVI_EndWaveRecord(), 0);
 

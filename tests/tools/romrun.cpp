@@ -9,8 +9,14 @@
 //     --pc/--sp/--p H  set those registers (hex) once power-on has taken its reset
 //     --sound RATE     sample rate, 0 = off (default 44100)
 //     --quality Q      sound quality 0, 1 or 2
+//     --wav FILE       log the sound to a WAV file
 //     --input FILE     pad script: lines "FRAME PAD BUTTONS", PAD 1-4, BUTTONS of A B s S U D L R
 //                      (A, B, select, start, up, down, left, right) or "-" for none
+//     --save-state FRAME:FILE   the state before frame FRAME (FRAME = frames run: after the last);
+//                      may be given more than once
+//     --load-state FILE         the state to start from instead of power-on
+//     --record-movie FILE       record the run as a movie
+//     --play-movie FILE         play a movie back (the pad script then counts for nothing)
 //
 // Output keys: frames, status (hex, or none), text, screen, frame_md5, fps.
 // Exit status: 0 when the game ran, 1 when it did not load, 2 for a bad command line.
@@ -23,9 +29,12 @@
 #include <vector>
 #include "driver.h"
 #include "input.h"
+#include "movie.h"
 #include "runner.h"
+#include "savestate.h"
 #include "sound.h"
 #include "video.h"
+#include "wave.h"
 #include "x6502.h"
 #include "zorv.h"
 
@@ -67,8 +76,13 @@ struct Options {
   int pc = -1, sp = -1, p = -1;
   int sound = 44100;
   int quality = -1;
+  const char *wav = nullptr;
   const char *input = nullptr;
   const char *game = nullptr;
+  std::vector<std::pair<int, std::string>> savestates;  // frame, file
+  const char *loadstate = nullptr;
+  const char *recordmovie = nullptr;
+  const char *playmovie = nullptr;
 };
 
 FILE *tracefp = nullptr;
@@ -146,7 +160,42 @@ struct Script {
   std::vector<PadEvent> events;
   size_t next = 0;
   uint32 pads = 0;  // byte n: pad n + 1
+  const std::vector<std::pair<int, std::string>> *savestates = nullptr;
+  bool savefailed = false;
 };
+
+bool ParseSaveState(const char *v, std::pair<int, std::string> *out) {
+  const char *colon = v ? std::strchr(v, ':') : nullptr;
+  if (!colon || !colon[1]) return false;
+  out->second = colon + 1;
+  return ParseInt(std::string(v, colon).c_str(), 10, 0, 100000000, &out->first);
+}
+
+// States go straight to and from the files, without the slots' messages over the picture.
+bool SaveStateAs(const std::string &fn) {
+  FILE *fp = std::fopen(fn.c_str(), "wb");
+  if (!fp) return false;
+  bool ok = ZORVSS_SaveFP(fp) != 0;
+  return (std::fclose(fp) == 0) && ok;
+}
+
+bool LoadStateFrom(const char *fn) {
+  FILE *fp = std::fopen(fn, "rb");
+  if (!fp) return false;
+  bool ok = ZORVSS_LoadFP(fp) != 0;
+  std::fclose(fp);
+  return ok;
+}
+
+void SaveStatesAt(Script *s, int frame) {
+  for (const auto &st : *s->savestates) {
+    if (st.first != frame) continue;
+    if (!SaveStateAs(st.second)) {
+      std::fprintf(stderr, "romrun: cannot write the state \"%s\"\n", st.second.c_str());
+      s->savefailed = true;
+    }
+  }
+}
 
 // Events are applied in frame order; a pad keeps its buttons until its next line.
 void ApplyScript(int frame, void *ctx) {
@@ -156,12 +205,14 @@ void ApplyScript(int frame, void *ctx) {
     int shift = 8 * (e.pad - 1);
     s->pads = (s->pads & ~(0xFFu << shift)) | (uint32(e.buttons) << shift);
   }
+  SaveStatesAt(s, frame);
 }
 
 int Usage(const char *why) {
   std::fprintf(stderr, "romrun: %s\nusage: romrun [--frames N] [--until-done] [--pal] [--png FILE] "
                        "[--trace FILE] [--pc HEX] [--sp HEX] [--p HEX] [--sound RATE] [--quality 0|1|2] "
-                       "[--input FILE] GAME\n", why);
+                       "[--wav FILE] [--input FILE] [--save-state FRAME:FILE] [--load-state FILE] "
+                       "[--record-movie FILE] [--play-movie FILE] GAME\n", why);
   return 2;
 }
 
@@ -190,8 +241,19 @@ int main(int argc, char **argv) {
       ok = ParseInt(v, 10, 0, 1000000, &o.sound);
     else if (a == "--quality")
       ok = ParseInt(v, 10, 0, 2, &o.quality);
+    else if (a == "--wav")
+      o.wav = v, ok = v;
     else if (a == "--input")
       o.input = v, ok = v;
+    else if (a == "--save-state") {
+      o.savestates.emplace_back();
+      ok = ParseSaveState(v, &o.savestates.back());
+    } else if (a == "--load-state")
+      o.loadstate = v, ok = v;
+    else if (a == "--record-movie")
+      o.recordmovie = v, ok = v;
+    else if (a == "--play-movie")
+      o.playmovie = v, ok = v;
     else {
       takes = false;
       if (a == "--until-done")
@@ -209,6 +271,7 @@ int main(int argc, char **argv) {
     if (takes) i++;
   }
   if (!o.game) return Usage("no game given");
+  if (o.recordmovie && o.playmovie) return Usage("a movie is either recorded or played");
 
   Script script;
   if (o.input && !LoadScript(o.input, &script.events)) return 2;
@@ -246,9 +309,42 @@ int main(int argc, char **argv) {
     return 1;
   }
 
+  // The log takes the rate in use, so it starts once the game has set the video system.
+  if (o.wav && !ZORVI_BeginWaveRecord(o.wav)) {
+    std::fprintf(stderr, "romrun: cannot log the sound to \"%s\"\n", o.wav);
+    ZORVI_CloseGame();
+    ZORVI_Kill();
+    return 2;
+  }
+
+  const char *notloaded = nullptr;
+  if (o.loadstate && !LoadStateFrom(o.loadstate)) notloaded = o.loadstate;
+  if (!notloaded && o.recordmovie) {
+    std::string name = o.recordmovie;
+    ZORVI_SaveMovie(name.data());
+    if (!ZORVMOV_IsRecording()) notloaded = o.recordmovie;
+  }
+  if (!notloaded && o.playmovie) {
+    std::string name = o.playmovie;
+    ZORVI_LoadMovie(name.data());
+    if (!ZORVMOV_IsPlaying()) notloaded = o.playmovie;
+  }
+  if (notloaded) {
+    std::fprintf(stderr, "romrun: \"%s\" did not load\n", notloaded);
+    ZORVI_CloseGame();
+    ZORVI_Kill();
+    return 1;
+  }
+  // The movie's slot row and message stay off the picture.
+  ZORVI_SelectMovie(-1);
+  ZORV_ResetMessages();
+
+  script.savestates = &o.savestates;
   auto start = std::chrono::steady_clock::now();
   runner::Run r = runner::RunFrames(o.frames, o.untildone, ApplyScript, &script);
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  SaveStatesAt(&script, r.frames);
+  ZORVMOV_Stop();  // a recording gets its final event
 
   int status = runner::Status();
   std::printf("frames: %d\n", r.frames);
@@ -261,7 +357,11 @@ int main(int argc, char **argv) {
   std::printf("frame_md5: %s\n", runner::FrameMD5().c_str());
   std::printf("fps: %.1f\n", secs > 0 ? r.frames / secs : 0.0);
 
-  int rc = 0;
+  int rc = script.savefailed ? 2 : 0;
+  if (o.wav && !ZORVI_EndWaveRecord()) {
+    std::fprintf(stderr, "romrun: cannot finish the sound log \"%s\"\n", o.wav);
+    rc = 2;
+  }
   if (o.png && !ZORV_SaveSnapshotAs(o.png)) {
     std::fprintf(stderr, "romrun: cannot write the picture \"%s\"\n", o.png);
     rc = 2;

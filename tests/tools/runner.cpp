@@ -4,6 +4,7 @@
 #include "bus.h"
 #include "cart.h"
 #include "driver.h"
+#include "input.h"
 #include "md5.h"
 #include "ppu.h"
 #include "video.h"
@@ -135,7 +136,7 @@ Run RunFrames(int maxframes, bool untildone, FrameHook hook, void *ctx) {
       // Once pressed, wait for the ROM to leave the request before pressing again, unless it
       // keeps asking for a long time.
       if ((!pressed && waiting >= resetframes) || (pressed && waiting >= kRetryFrames)) {
-        ResetNES();
+        ZORV_QSimpleCommand(ZORVNPCMD_RESET);  // as the host presses it: a movie playing drops it
         PatchWorkRAM(false);
         r.resets++;
         pressed = true;

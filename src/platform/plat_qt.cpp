@@ -1,0 +1,557 @@
+// The desktop layer on Qt 6 Widgets. Widgets only draw and forward what happens to the front
+// end's handler as plain events; every decision is the front end's.
+#include "plat.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <csignal>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <thread>
+
+namespace plat {
+namespace {
+
+QApplication *app = nullptr;
+int app_argc = 1;
+char app_arg0[] = "zorvane";
+char *app_argv[] = {app_arg0, nullptr};
+
+EventHandler handler = nullptr;
+volatile std::sig_atomic_t terminate_asked = 0;
+
+void OnSignal(int) { terminate_asked = 1; }
+
+const DialogHook *dialoghook = nullptr;
+
+void Send(const Event &ev) {
+  if (handler) handler(ev);
+}
+
+Key MapKey(int k) {
+  switch (k) {
+    case Qt::Key_Escape: return Key::Escape;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return Key::Enter;
+    case Qt::Key_Alt: return Key::Alt;
+    case Qt::Key_ScrollLock: return Key::ScrollLock;
+    default: break;
+  }
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F12)
+    return static_cast<Key>(static_cast<int>(Key::F1) + (k - Qt::Key_F1));
+  return Key::Other;
+}
+
+int ButtonBits(Qt::MouseButtons b) {
+  return ((b & Qt::LeftButton) ? 1 : 0) | ((b & Qt::RightButton) ? 2 : 0) |
+         ((b & Qt::MiddleButton) ? 4 : 0);
+}
+
+// The client area: paints the last picture scaled over all of itself, black without one.
+class Client : public QWidget {
+ public:
+  QImage image;
+  explicit Client(QWidget *parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    if (image.isNull()) {
+      p.fillRect(rect(), Qt::black);
+      return;
+    }
+    p.drawImage(rect(), image);
+  }
+  void mouseMoveEvent(QMouseEvent *e) override {
+    Event ev{EventType::MouseMove};
+    QPoint pt = e->position().toPoint();
+    ev.x = pt.x();
+    ev.y = pt.y();
+    Send(ev);
+  }
+  void mousePressEvent(QMouseEvent *e) override { Buttons(e); }
+  void mouseReleaseEvent(QMouseEvent *e) override { Buttons(e); }
+
+ private:
+  void Buttons(QMouseEvent *e) {
+    Event ev{EventType::MouseButton};
+    ev.buttons = ButtonBits(e->buttons());
+    Send(ev);
+  }
+};
+
+class Window : public QMainWindow {
+ public:
+  Client *client;
+  QSize setsize;  // the last size the front end asked for
+  bool wasmax = false;
+
+  Window() {
+    client = new Client(this);
+    setCentralWidget(client);
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+ protected:
+  void closeEvent(QCloseEvent *e) override {
+    // The front end decides whether the program ends; the window stays until it is destroyed.
+    e->ignore();
+    Send(Event{EventType::Close});
+  }
+  void keyPressEvent(QKeyEvent *e) override {
+    Event ev{EventType::KeyDown};
+    ev.key = MapKey(e->key());
+    ev.repeat = e->isAutoRepeat();
+    ev.alt = (e->modifiers() & Qt::AltModifier) != 0;
+    Send(ev);
+  }
+  void resizeEvent(QResizeEvent *e) override {
+    QMainWindow::resizeEvent(e);
+    if (e->size() == setsize || isMaximized() || isFullScreen()) return;
+    Event ev{EventType::Resized};
+    ev.width = e->size().width();
+    ev.height = e->size().height();
+    Send(ev);
+  }
+  void changeEvent(QEvent *e) override {
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange) return;
+    bool m = isMaximized();
+    if (m != wasmax) {
+      wasmax = m;
+      Send(Event{m ? EventType::Maximized : EventType::Restored});
+    }
+  }
+  void dragEnterEvent(QDragEnterEvent *e) override {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent *e) override {
+    Event ev{EventType::DropFiles};
+    for (const QUrl &u : e->mimeData()->urls())
+      if (u.isLocalFile()) ev.files.push_back(u.toLocalFile().toStdString());
+    if (ev.files.empty()) return;
+    e->acceptProposedAction();
+    Send(ev);
+  }
+};
+
+Window *win = nullptr;
+
+// Also polled by a timer, so that a signal ends the modal loop of an open box or dialog too.
+void CheckTerminate() {
+  if (!terminate_asked) return;
+  terminate_asked = 0;
+  Send(Event{EventType::Terminate});
+  while (QWidget *m = QApplication::activeModalWidget()) {
+    if (!m->close()) break;
+  }
+}
+std::map<int, QAction *> actions;
+std::map<int, QMenu *> submenus;
+bool menushown = true;
+std::map<int, std::unique_ptr<QTimer>> timers;
+int nexttimer = 1;
+
+void BuildMenu(const MenuEntry *m) {
+  QMenuBar *bar = win->menuBar();
+  std::vector<QMenu *> stack;
+  for (; m->row != MenuRow::End || !stack.empty(); m++) {
+    QMenu *cur = stack.empty() ? nullptr : stack.back();
+    switch (m->row) {
+      case MenuRow::Popup: {
+        QMenu *pm = cur ? cur->addMenu(QString::fromUtf8(m->text)) : bar->addMenu(QString::fromUtf8(m->text));
+        QObject::connect(pm, &QMenu::aboutToShow, [] { Send(Event{EventType::MenuLoop}); });
+        stack.push_back(pm);
+        break;
+      }
+      case MenuRow::Submenu: {
+        if (!cur) break;
+        QMenu *sm = cur->addMenu(QString::fromUtf8(m->text));
+        actions[m->id] = sm->menuAction();
+        submenus[m->id] = sm;
+        break;
+      }
+      case MenuRow::Separator:
+        if (cur) cur->addSeparator();
+        break;
+      case MenuRow::Item: {
+        if (!cur) break;
+        QAction *a = cur->addAction(QString::fromUtf8(m->text));
+        int id = m->id;
+        QObject::connect(a, &QAction::triggered, [id] {
+          Event ev{EventType::Command};
+          ev.id = id;
+          Send(ev);
+        });
+        actions[id] = a;
+        break;
+      }
+      case MenuRow::End:
+        stack.pop_back();
+        break;
+    }
+  }
+}
+
+QString FilterText(const std::vector<FileFilter> &filters) {
+  QStringList l;
+  for (const FileFilter &f : filters) {
+    QString pats = QString::fromUtf8(f.patterns);
+    pats.replace(';', ' ');
+    l << QString::fromUtf8(f.desc) + " (" + pats + ")";
+  }
+  return l.join(";;");
+}
+
+std::string RunFileDialog(const char *title, const std::vector<FileFilter> &filters,
+                          const char *startdir, bool save, bool existingonly) {
+  if (dialoghook && dialoghook->file) return dialoghook->file(title, save);
+  QFileDialog d(win, QString::fromUtf8(title));
+  d.setOption(QFileDialog::DontUseNativeDialog, true);
+  d.setNameFilter(FilterText(filters));
+  if (startdir && *startdir) d.setDirectory(QString::fromUtf8(startdir));
+  d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  d.setFileMode(save ? QFileDialog::AnyFile
+                     : (existingonly ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+  if (d.exec() != QDialog::Accepted) return {};
+  QStringList sel = d.selectedFiles();
+  if (sel.isEmpty()) return {};
+  return QDir::toNativeSeparators(sel.first()).toStdString();
+}
+
+}  // namespace
+
+bool Init(int argc, char **argv) {
+  if (app) return true;
+  if (QCoreApplication::instance()) {
+    app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    return app != nullptr;
+  }
+  (void)argc;
+  (void)argv;
+  // Qt ends the process when it finds no display: find out first, and let the caller report it.
+  if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) return false;
+  // Qt keeps argc and argv for the life of the application; hand it a copy of our own so the
+  // program's arguments stay the front end's to interpret.
+  app = new QApplication(app_argc, app_argv);
+  std::signal(SIGTERM, OnSignal);
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGHUP, OnSignal);
+  QTimer *signalpoll = new QTimer(app);
+  QObject::connect(signalpoll, &QTimer::timeout, [] { CheckTerminate(); });
+  signalpoll->start(100);
+  QObject::connect(app, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState s) {
+    Event ev{EventType::Activate};
+    ev.active = (s == Qt::ApplicationActive) ? 1 : 0;
+    Send(ev);
+  });
+  if (QScreen *s = app->primaryScreen())
+    QObject::connect(s, &QScreen::geometryChanged, [] { Send(Event{EventType::DisplayChange}); });
+  return true;
+}
+
+bool Ready() { return app != nullptr; }
+
+void Pump() {
+  if (!app) return;
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  CheckTerminate();
+}
+
+void SleepMs(unsigned ms) {
+  if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  else std::this_thread::yield();
+}
+
+uint64_t ClockTicks() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+uint64_t ClockFreq() { return 1000000000ull; }
+
+uint64_t TickCountMs() { return ClockTicks() / 1000000ull; }
+
+std::string ProgramFile() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return p.string();
+}
+
+bool CreateMainWindow(const char *title, int clientw, int clienth, const MenuEntry *menu,
+                      EventHandler h) {
+  if (!app || win) return false;
+  handler = h;
+  win = new Window();
+  win->setWindowTitle(QString::fromUtf8(title));
+  if (menu) BuildMenu(menu);
+  menushown = true;
+  win->client->setMinimumSize(1, 1);
+  SetOuterSize(clientw, clienth + MenuBarHeight());
+  return true;
+}
+
+void DestroyMainWindow() {
+  if (!win) return;
+  timers.clear();
+  actions.clear();
+  submenus.clear();
+  delete win;
+  win = nullptr;
+  handler = nullptr;
+  Pump();
+}
+
+bool HasMainWindow() { return win != nullptr; }
+
+void SetOuterSize(int w, int h) {
+  if (!win) return;
+  if (w < 1) w = 1;
+  if (h < 1) h = 1;
+  win->setsize = QSize(w, h);
+  win->resize(w, h);
+}
+
+void GetOuterSize(int *w, int *h) {
+  *w = win ? win->width() : 0;
+  *h = win ? win->height() : 0;
+}
+
+void GetClientSize(int *w, int *h) {
+  *w = win ? win->client->width() : 0;
+  *h = win ? win->client->height() : 0;
+}
+
+int MenuBarHeight() {
+  if (!win || !menushown) return 0;
+  return win->menuBar()->sizeHint().height();
+}
+
+bool ClientOrigin(int *x, int *y) {
+  if (!win) return false;
+  QPoint p = win->client->mapToGlobal(QPoint(0, 0));
+  *x = p.x();
+  *y = p.y();
+  return true;
+}
+
+void ShowNormal() {
+  if (!win) return;
+  win->showNormal();
+}
+
+void ShowMaximized() {
+  if (win) win->showMaximized();
+}
+
+bool IsMaximized() { return win && win->isMaximized(); }
+
+void SetFullScreenStyle(bool fs) {
+  if (!win) return;
+  if (fs) {
+    win->menuBar()->setVisible(false);
+    win->showFullScreen();
+  } else {
+    win->menuBar()->setVisible(menushown);
+    win->setWindowState(win->windowState() & ~Qt::WindowFullScreen);
+  }
+}
+
+void SetCursorVisible(bool show) {
+  if (!win) return;
+  win->client->setCursor(show ? Qt::ArrowCursor : Qt::BlankCursor);
+}
+
+void SetMenuShown(bool shown) {
+  menushown = shown;
+  if (win) win->menuBar()->setVisible(shown);
+}
+
+bool MenuShown() { return menushown; }
+
+void EnableItem(int id, bool enabled) {
+  auto it = actions.find(id);
+  if (it != actions.end()) it->second->setEnabled(enabled);
+}
+
+void CheckItem(int id, bool checked) {
+  auto it = actions.find(id);
+  if (it == actions.end()) return;
+  it->second->setCheckable(true);
+  it->second->setChecked(checked);
+}
+
+void SetItemText(int id, const char *text) {
+  auto it = actions.find(id);
+  if (it != actions.end()) it->second->setText(QString::fromUtf8(text));
+}
+
+void ClearSubmenu(int parentid) {
+  auto it = submenus.find(parentid);
+  if (it == submenus.end()) return;
+  for (QAction *a : it->second->actions()) {
+    for (auto i = actions.begin(); i != actions.end();) {
+      if (i->second == a) i = actions.erase(i);
+      else ++i;
+    }
+  }
+  it->second->clear();
+}
+
+void AppendSubmenuItem(int parentid, int cmd, const std::string &text) {
+  auto it = submenus.find(parentid);
+  if (it == submenus.end()) return;
+  QAction *a = it->second->addAction(QString::fromStdString(text));
+  QObject::connect(a, &QAction::triggered, [cmd] {
+    Event ev{EventType::Command};
+    ev.id = cmd;
+    Send(ev);
+  });
+  actions[cmd] = a;
+}
+
+bool ItemEnabled(int id) {
+  auto it = actions.find(id);
+  return it != actions.end() && it->second->isEnabled();
+}
+
+bool ItemChecked(int id) {
+  auto it = actions.find(id);
+  return it != actions.end() && it->second->isChecked();
+}
+
+std::string ItemText(int id) {
+  auto it = actions.find(id);
+  return it == actions.end() ? std::string() : it->second->text().toStdString();
+}
+
+void PresentFrame(const uint32_t *pixels, int w, int h) {
+  if (!win || w <= 0 || h <= 0) return;
+  QImage &img = win->client->image;
+  if (img.width() != w || img.height() != h) img = QImage(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; y++) {
+    uint32_t *dst = reinterpret_cast<uint32_t *>(img.scanLine(y));
+    std::copy(pixels + static_cast<size_t>(y) * w, pixels + static_cast<size_t>(y + 1) * w, dst);
+  }
+  win->client->update();
+}
+
+void ClearFrame() {
+  if (!win) return;
+  win->client->image = QImage();
+  win->client->update();
+}
+
+std::vector<uint32_t> LastFrame(int *w, int *h) {
+  *w = *h = 0;
+  if (!win || win->client->image.isNull()) return {};
+  const QImage &img = win->client->image;
+  *w = img.width();
+  *h = img.height();
+  std::vector<uint32_t> out(static_cast<size_t>(*w) * *h);
+  for (int y = 0; y < *h; y++) {
+    const uint32_t *src = reinterpret_cast<const uint32_t *>(img.constScanLine(y));
+    for (int x = 0; x < *w; x++) out[static_cast<size_t>(y) * *w + x] = src[x] & 0xFFFFFF;
+  }
+  return out;
+}
+
+Answer MessageBox(BoxKind kind, const char *text, const char *caption, bool owned) {
+  if (dialoghook && dialoghook->box) return dialoghook->box(kind, text, caption);
+  if (!app) return kind == BoxKind::Question ? Answer::No : Answer::Ok;
+  QMessageBox box(owned ? win : nullptr);
+  box.setWindowTitle(QString::fromUtf8(caption));
+  box.setText(QString::fromUtf8(text));
+  switch (kind) {
+    case BoxKind::Error:
+      box.setIcon(QMessageBox::Critical);
+      box.setStandardButtons(QMessageBox::Ok);
+      box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+      break;
+    case BoxKind::Question:
+      box.setIcon(QMessageBox::Question);
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
+    case BoxKind::Info:
+      box.setIcon(QMessageBox::NoIcon);
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+  }
+  box.show();
+  box.raise();
+  box.activateWindow();
+  int r = box.exec();
+  if (kind == BoxKind::Question) return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
+  return Answer::Ok;
+}
+
+std::string OpenFileDialog(const char *title, const std::vector<FileFilter> &filters,
+                           const char *startdir, bool existingonly) {
+  return RunFileDialog(title, filters, startdir, false, existingonly);
+}
+
+std::string SaveFileDialog(const char *title, const std::vector<FileFilter> &filters,
+                           const char *startdir) {
+  return RunFileDialog(title, filters, startdir, true, false);
+}
+
+std::string BrowseFolder(const char *title, const char *startdir) {
+  if (dialoghook && dialoghook->file) return dialoghook->file(title, false);
+  QString d = QFileDialog::getExistingDirectory(win, QString::fromUtf8(title),
+                                                QString::fromUtf8(startdir ? startdir : ""),
+                                                QFileDialog::ShowDirsOnly |
+                                                    QFileDialog::DontUseNativeDialog);
+  return QDir::toNativeSeparators(d).toStdString();
+}
+
+void SetDialogHook(const DialogHook *hook) { dialoghook = hook; }
+
+int StartTimer(int ms, void (*fn)(int id)) {
+  if (!app || !fn) return 0;
+  int id = nexttimer++;
+  auto t = std::make_unique<QTimer>();
+  QObject::connect(t.get(), &QTimer::timeout, [fn, id] { fn(id); });
+  t->start(ms);
+  timers[id] = std::move(t);
+  return id;
+}
+
+void KillTimer(int id) {
+  auto it = timers.find(id);
+  if (it == timers.end()) return;
+  // It may be the timer whose call is running now: let Qt delete it afterwards.
+  it->second->stop();
+  it->second.release()->deleteLater();
+  timers.erase(it);
+}
+
+}  // namespace plat

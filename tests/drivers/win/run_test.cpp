@@ -1,0 +1,157 @@
+// The whole program run headless: start-up, the main loop, the exit by its hot key, and the
+// configuration written at exit and read at the next start.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "configtab.h"
+#include "fronttest.h"
+#include "main.h"
+#include "menu.h"
+#include "msglog.h"
+#include "plat.h"
+#include "presenter.h"
+#include "throttle.h"
+
+namespace {
+
+int presses;
+bool gamewhenpressed;
+bool framewhenpressed;
+
+QWidget *MainWindow() {
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow *>(w)) return w;
+  return nullptr;
+}
+
+// Presses F12 once the window is up, every 100 ms until the program ends.
+void PressExit(int) {
+  QWidget *w = MainWindow();
+  if (!w) return;
+  presses++;
+  int fw = 0, fh = 0;
+  framewhenpressed = !plat::LastFrame(&fw, &fh).empty();
+  gamewhenpressed = GI != nullptr;
+  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier));
+}
+
+std::string TestGame() {
+  const char *roms = getenv("ZORV_TESTROMS");
+  std::string dir = roms ? roms : ZORV_TESTROMS_DEFAULT;
+  std::string f = dir + "/nestest/nestest.nes";
+  struct stat st;
+  return stat(f.c_str(), &st) == 0 ? f : "/nonexistent/game.nes";
+}
+
+int RunProgram(std::vector<std::string> args, int exitafterms = 150) {
+  std::vector<char *> argv;
+  for (auto &a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  presses = 0;
+  gamewhenpressed = framewhenpressed = false;
+  EXPECT_TRUE(plat::Init(0, nullptr));
+  plat::StartTimer(exitafterms, PressExit);
+  return ZorvMain(static_cast<int>(args.size()), argv.data());
+}
+
+class FrontRun : public ::testing::Test {
+ protected:
+  std::string dir;
+  void SetUp() override {
+    fronttest::ResetFront();
+    dir = fronttest::ScratchDir();
+    zorv_programfile = dir + "/zorvane";
+    zorv_idlesleep = 5;
+  }
+  void TearDown() override {
+    zorv_programfile.clear();
+    zorv_idlesleep = 50;
+    SetConfigDefaults();
+  }
+};
+
+TEST_F(FrontRun, ConfigWrittenAtExitAndReadAtNextStart) {
+  const std::string game = TestGame();
+  EXPECT_EQ(RunProgram({"zorvane", "-pal", "1", game}), 0);
+  EXPECT_EQ(presses, 1);  // F12 ended it; the default asks no question
+  EXPECT_EQ(GI, nullptr);
+  std::string cfg = dir + "/zorv98.cfg";
+  struct stat st;
+  ASSERT_EQ(stat(cfg.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  for (const char *d : {"cheats", "gameinfo", "sav", "zvs", "snaps"})
+    EXPECT_EQ(stat((dir + "/" + d).c_str(), &st), 0) << d;
+  std::string bytes = fronttest::ReadFile(cfg);
+  EXPECT_NE(bytes.find(std::string("\"palyo\"\0\4\0\0\0\1\0\0\0", 15)), std::string::npos);
+  const bool loaded = gamewhenpressed;
+  if (loaded) {
+    EXPECT_TRUE(framewhenpressed);
+    EXPECT_NE(bytes.find(std::string("rfiles[0]\0", 10) + std::string(1, char(game.size() + 1))),
+              std::string::npos);
+  } else {
+    EXPECT_NE(LogView().find("Loading " + game), std::string::npos);
+  }
+
+  // The next start, without options: the stored settings come back.
+  SetConfigDefaults();
+  EXPECT_EQ(palyo, 0);
+  EXPECT_EQ(RunProgram({"zorvane"}), 0);
+  EXPECT_EQ(palyo, 1);
+  EXPECT_EQ(fullscreen, 0);
+  if (loaded) {
+    ASSERT_NE(rfiles[0], nullptr);
+    EXPECT_EQ(rfiles[0], game);
+  }
+}
+
+int blits;
+uint64 firstblit, lastblit;
+void CountBlit(uint8 *x) {
+  lastblit = plat::ClockTicks();
+  if (!blits++) firstblit = lastblit;
+  ZORVD_BlitScreen(x);
+}
+
+TEST_F(FrontRun, GamePacedByTheClock) {
+  const std::string game = TestGame();
+  if (game.rfind("/nonexistent", 0) == 0) GTEST_SKIP() << "no test ROMs";
+  PaceHooks saved = pace;
+  pace.blit = CountBlit;
+  blits = 0;
+  EXPECT_EQ(RunProgram({"zorvane", game}, 700), 0);
+  pace = saved;
+  ASSERT_TRUE(gamewhenpressed);
+  ASSERT_GE(blits, 10);  // it ran
+  double secs = (lastblit - firstblit) / 1e9;
+  // Never faster than the console: at most one picture per NTSC frame period.
+  EXPECT_LE(blits, static_cast<int>(secs * 60.0998) + 2) << secs << " s";
+}
+
+TEST_F(FrontRun, ExitQuestionAnsweredNoThenYes) {
+  goptions = GOO_CONFIRMEXIT;
+  ASSERT_EQ(SaveZORVConfig((dir + "/zorv98.cfg").c_str(), zorvconfig), 1);
+  SetConfigDefaults();
+  fronttest::answers = {plat::Answer::No, plat::Answer::Yes};
+  EXPECT_EQ(RunProgram({"zorvane"}), 0);
+  EXPECT_EQ(presses, 2);
+  int questions = 0;
+  for (auto &b : fronttest::boxes) questions += b.caption == "Exit Zorvane?";
+  EXPECT_EQ(questions, 2);
+}
+
+TEST_F(FrontRun, NoFullScreenWithoutAGame) {
+  fullscreen = 1;
+  ASSERT_EQ(SaveZORVConfig((dir + "/zorv98.cfg").c_str(), zorvconfig), 1);
+  SetConfigDefaults();
+  EXPECT_EQ(RunProgram({"zorvane"}), 0);
+  EXPECT_EQ(fullscreen, 0);
+  std::string bytes = fronttest::ReadFile(dir + "/zorv98.cfg");
+  EXPECT_NE(bytes.find(std::string("\"fs\"\0\4\0\0\0\0\0\0\0", 12)), std::string::npos);
+}
+
+}  // namespace
