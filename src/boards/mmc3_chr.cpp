@@ -15,12 +15,12 @@
 //   165          4 KiB    fetches of $1FD0/$1FE0 latch R0+R2 or R1+R4 as 4 KiB pages;
 //                         a register value of 0 is the RAM
 //   118, TKSROM, TLSROM   bank bit 7 is the one-screen page of the pattern page last fetched
+#include <cstring>
 #include "boards/mmc3.h"
 #include "bus.h"
 #include "memory.h"
 #include "ppu.h"
 #include "zorv.h"
-#include <cstring>
 
 // ---- Banks in a range from the RAM (74, 192, 194, 195) ----
 

@@ -167,9 +167,10 @@ void Mapper199_Init(CartInfo *info) {
 
 // ---- 208 ----
 
-// The protection's XOR table, by the last value written to $5000-$57FF. Index bit 3 selects
-// the modified entries, where bit 0 clears $10, bit 1 clears $40 and bit 4 clears $08 of $59;
-// bits 2 and 5-7 are not decoded.
+// The protection's XOR table, by the last value written to $5000-$57FF, built from its known
+// first 32 entries: $59, except where index bit 3 is set, where bit 0 clears $10, bit 1 $40
+// and bit 4 $08 (bit 2 does not matter). Index bits 5-7 are taken as not decoded, so the
+// table repeats every 32 entries.
 static constexpr uint8 Lut208(int i) {
   if (!(i & 8)) return 0x59;
   uint8 clear = 0;
