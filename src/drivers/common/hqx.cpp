@@ -283,6 +283,27 @@ void Prepare(Row &row, const uint8 *in, int w) {
   row.yuv[w + 1] = row.yuv[w];
 }
 
+inline bool Unlike(const Row &a, int i, const Row &b, int j) {
+  return a.raw[i] != b.raw[j] && Differ(a.yuv[i], b.yuv[j]);
+}
+
+// Every comparison a pixel needs is between two pixels at most one row and one column apart,
+// so each pair is compared once: per pixel of a row, whether it differs from its right
+// neighbour and from its three neighbours in the row below.
+enum : uint8 { kRight = 1, kDownLeft = 2, kDown = 4, kDownRight = 8 };
+uint8 links[2][HQ_MAX_WIDTH + 2];
+
+void Link(const Row &row, const Row &down, int w, uint8 *m) {
+  for (int i = 0; i <= w + 1; i++) {
+    uint8 v = 0;
+    if (i <= w && Unlike(row, i, row, i + 1)) v |= kRight;
+    if (i >= 1 && Unlike(row, i, down, i - 1)) v |= kDownLeft;
+    if (Unlike(row, i, down, i)) v |= kDown;
+    if (i <= w && Unlike(row, i, down, i + 1)) v |= kDownRight;
+    m[i] = v;
+  }
+}
+
 inline uint32 Mix(const uint32 *w, const Rule &r) {
   const uint32 c = w[4], p = w[r.n1], q = w[r.n2];
   const uint32 rb = ((c & 0xFF00FF) * r.wc + (p & 0xFF00FF) * r.w1 + (q & 0xFF00FF) * r.w2) >> 4;
@@ -300,36 +321,33 @@ void Filter(const uint8 *in, uint8 *out, int xres, int yres, int obpl,
   for (size_t p = 0; p < N; p++) off[p] = size_t(pos[p].row) * obpl + size_t(pos[p].col) * 4;
   Prepare(rows[0], in, xres);
   if (yres > 1) Prepare(rows[1], in + 2 * size_t(xres), xres);
+  Link(rows[0], rows[0], xres, links[1]);  // above the top row is the top row again
   for (int y = 0; y < yres; y++) {
     const Row &cur = rows[y % 3];
     const Row &up = y ? rows[(y + 2) % 3] : cur;
     const Row &down = y + 1 < yres ? rows[(y + 1) % 3] : cur;
+    const uint8 *la = links[(y + 1) & 1];  // the row above and its links down to this one
+    uint8 *lc = links[y & 1];
+    Link(cur, down, xres, lc);
     uint8 *o = out + size_t(y) * F * obpl;
     for (int x = 1; x <= xres; x++, o += F * 4) {
-      const uint16 raw[9] = {up.raw[x - 1],   up.raw[x],   up.raw[x + 1],
-                             cur.raw[x - 1],  cur.raw[x],  cur.raw[x + 1],
-                             down.raw[x - 1], down.raw[x], down.raw[x + 1]};
       const uint32 c = cur.rgb[x];
-      int pattern = 0;
-      for (int n = 0; n < 9; n++)
-        if (raw[n] != raw[4]) pattern = 1;
-      if (!pattern) {  // a flat area
-        for (int r = 0; r < F; r++)
-          for (int k = 0; k < F; k++) Put(o + size_t(r) * obpl + k * 4, c);
+      const int pattern = (la[x - 1] & kDownRight ? 0x01 : 0) | (la[x] & kDown ? 0x02 : 0) |
+                          (la[x + 1] & kDownLeft ? 0x04 : 0) | (lc[x - 1] & kRight ? 0x08 : 0) |
+                          (lc[x] & kRight ? 0x10 : 0) | (lc[x] & kDownLeft ? 0x20 : 0) |
+                          (lc[x] & kDown ? 0x40 : 0) | (lc[x] & kDownRight ? 0x80 : 0);
+      const uint16 r = cur.raw[x];
+      if (!pattern && up.raw[x - 1] == r && up.raw[x] == r && up.raw[x + 1] == r &&
+          cur.raw[x - 1] == r && cur.raw[x + 1] == r && down.raw[x - 1] == r &&
+          down.raw[x] == r && down.raw[x + 1] == r) {  // a flat area
+        for (int k = 0; k < F; k++)
+          for (int j = 0; j < F; j++) Put(o + size_t(k) * obpl + j * 4, c);
         continue;
       }
-      const uint32 yuv[9] = {up.yuv[x - 1],   up.yuv[x],   up.yuv[x + 1],
-                             cur.yuv[x - 1],  cur.yuv[x],  cur.yuv[x + 1],
-                             down.yuv[x - 1], down.yuv[x], down.yuv[x + 1]};
-      auto differ = [&](int a, int b) { return raw[a] != raw[b] && Differ(yuv[a], yuv[b]); };
-      pattern = 0;
-      for (int n = 0; n < 9; n++)
-        if (n != 4 && differ(n, 4)) pattern |= Bit(n);
-      int apart = 0;
-      for (int q = 0; q < 4; q++) {
-        const int a = kCorner[q].a, b = kCorner[q].b;
-        if ((pattern & (Bit(a) | Bit(b))) == (Bit(a) | Bit(b)) && differ(a, b)) apart |= 1 << q;
-      }
+      // Whether the edge neighbours of each corner differ from each other: top (x, y-1) with
+      // left (x-1, y) and right (x+1, y); bottom (x, y+1) with the same two.
+      const int apart = (la[x] & kDownLeft ? 1 : 0) | (la[x] & kDownRight ? 2 : 0) |
+                        (lc[x - 1] & kDownRight ? 4 : 0) | (lc[x + 1] & kDownLeft ? 8 : 0);
       const uint32 w[9] = {up.rgb[x - 1],   up.rgb[x],   up.rgb[x + 1],
                            cur.rgb[x - 1],  c,           cur.rgb[x + 1],
                            down.rgb[x - 1], down.rgb[x], down.rgb[x + 1]};

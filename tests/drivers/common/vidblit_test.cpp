@@ -217,6 +217,14 @@ TEST_F(Vidblit, BlendingMixesEachPixelWithThePreviousOne) {
   ASSERT_EQ(Blit8ToHigh(src.data(), s.p(), 3, 1, s.pitch, 1, 1, src.size(), 3, 1), 1);
   const uint32_t m = mix(10, 200);
   EXPECT_EQ(s.At(1, 0), P565(m >> 16, (m >> 8) & 0xFF, m & 0xFF));
+  // After Scale2x the blend runs along the magnified rows.
+  Init(4, 0xFF0000, 0xFF00, 0xFF, 2, 2);
+  Surface d(6, 2, 4);
+  ASSERT_EQ(Blit8ToHigh(src.data(), d.p(), 3, 1, d.pitch, 2, 2, src.size(), 6, 2), 1);
+  const uint32_t row2[6] = {mix(0, 10), mix(10, 10), mix(10, 200), mix(200, 200), mix(200, 200),
+                            mix(200, 200)};
+  for (int y = 0; y < 2; y++)
+    for (int x = 0; x < 6; x++) EXPECT_EQ(d.At(x, y), row2[x]) << x << "," << y;
 }
 
 TEST_F(Vidblit, ClippedRowsConvertExactly240Pixels) {
