@@ -41,7 +41,8 @@ void BlitTo32(benchmark::State &state, int special, int factor) {
     benchmark::DoNotOptimize(ok);
     benchmark::ClobberMemory();
   }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   KillBlitToHigh();
 }
 

@@ -31,67 +31,42 @@ bool Fits(uint64_t rows, uint64_t rowbytes, uint64_t pitch, uint64_t bytes) {
   return rows > 0 && rowbytes <= pitch && (rows - 1) * pitch + rowbytes <= bytes;
 }
 
-template <typename T>
-void Scale2x(unsigned char *dst, unsigned dst_pitch, const unsigned char *src,
-             unsigned src_pitch, unsigned width, unsigned height) {
+template <typename T, unsigned F>
+void Scale(unsigned char *dst, unsigned dst_pitch, const unsigned char *src, unsigned src_pitch,
+           unsigned width, unsigned height) {
   const unsigned n = sizeof(T);
   for (unsigned y = 0; y < height; y++) {
     const unsigned char *up = src + (y ? y - 1 : 0) * size_t(src_pitch);
     const unsigned char *row = src + y * size_t(src_pitch);
     const unsigned char *down = src + (y + 1 < height ? y + 1 : y) * size_t(src_pitch);
-    unsigned char *o0 = dst + 2 * y * size_t(dst_pitch);
-    unsigned char *o1 = o0 + dst_pitch;
-    for (unsigned x = 0; x < width; x++) {
-      const unsigned l = x ? x - 1 : 0, r = x + 1 < width ? x + 1 : x;
-      const T b = Load<T>(up + x * n), h = Load<T>(down + x * n);
-      const T d = Load<T>(row + l * n), e = Load<T>(row + x * n), f = Load<T>(row + r * n);
-      T e0 = e, e1 = e, e2 = e, e3 = e;
-      if (b != h && d != f) {
-        if (d == b) e0 = d;
-        if (b == f) e1 = f;
-        if (d == h) e2 = d;
-        if (h == f) e3 = f;
-      }
-      Store<T>(o0 + 2 * x * n, e0);
-      Store<T>(o0 + (2 * x + 1) * n, e1);
-      Store<T>(o1 + 2 * x * n, e2);
-      Store<T>(o1 + (2 * x + 1) * n, e3);
-    }
-  }
-}
-
-template <typename T>
-void Scale3x(unsigned char *dst, unsigned dst_pitch, const unsigned char *src,
-             unsigned src_pitch, unsigned width, unsigned height) {
-  const unsigned n = sizeof(T);
-  for (unsigned y = 0; y < height; y++) {
-    const unsigned char *up = src + (y ? y - 1 : 0) * size_t(src_pitch);
-    const unsigned char *row = src + y * size_t(src_pitch);
-    const unsigned char *down = src + (y + 1 < height ? y + 1 : y) * size_t(src_pitch);
-    unsigned char *o0 = dst + 3 * y * size_t(dst_pitch);
-    unsigned char *o1 = o0 + dst_pitch;
-    unsigned char *o2 = o1 + dst_pitch;
+    unsigned char *o = dst + F * y * size_t(dst_pitch);
     for (unsigned x = 0; x < width; x++) {
       const unsigned l = x ? x - 1 : 0, r = x + 1 < width ? x + 1 : x;
       const T a = Load<T>(up + l * n), b = Load<T>(up + x * n), c = Load<T>(up + r * n);
       const T d = Load<T>(row + l * n), e = Load<T>(row + x * n), f = Load<T>(row + r * n);
       const T g = Load<T>(down + l * n), h = Load<T>(down + x * n), i = Load<T>(down + r * n);
-      T p[9] = {e, e, e, e, e, e, e, e, e};
+      T p[F * F];
+      for (T &v : p) v = e;
       if (b != h && d != f) {
-        if (d == b) p[0] = d;
-        if ((d == b && e != c) || (b == f && e != a)) p[1] = b;
-        if (b == f) p[2] = f;
-        if ((d == b && e != g) || (d == h && e != a)) p[3] = d;
-        if ((b == f && e != i) || (h == f && e != c)) p[5] = f;
-        if (d == h) p[6] = d;
-        if ((d == h && e != i) || (h == f && e != g)) p[7] = h;
-        if (h == f) p[8] = f;
+        if constexpr (F == 2) {
+          if (d == b) p[0] = d;
+          if (b == f) p[1] = f;
+          if (d == h) p[2] = d;
+          if (h == f) p[3] = f;
+        } else {
+          if (d == b) p[0] = d;
+          if ((d == b && e != c) || (b == f && e != a)) p[1] = b;
+          if (b == f) p[2] = f;
+          if ((d == b && e != g) || (d == h && e != a)) p[3] = d;
+          if ((b == f && e != i) || (h == f && e != c)) p[5] = f;
+          if (d == h) p[6] = d;
+          if ((d == h && e != i) || (h == f && e != g)) p[7] = h;
+          if (h == f) p[8] = f;
+        }
       }
-      for (unsigned k = 0; k < 3; k++) {
-        Store<T>(o0 + (3 * x + k) * n, p[k]);
-        Store<T>(o1 + (3 * x + k) * n, p[3 + k]);
-        Store<T>(o2 + (3 * x + k) * n, p[6 + k]);
-      }
+      for (unsigned k = 0; k < F; k++)
+        for (unsigned j = 0; j < F; j++)
+          Store<T>(o + k * size_t(dst_pitch) + (F * x + j) * n, p[k * F + j]);
     }
   }
 }
@@ -100,9 +75,9 @@ template <typename T>
 void Scale(unsigned factor, unsigned char *dst, unsigned dst_pitch, const unsigned char *src,
            unsigned src_pitch, unsigned width, unsigned height) {
   if (factor == 2)
-    Scale2x<T>(dst, dst_pitch, src, src_pitch, width, height);
+    Scale<T, 2>(dst, dst_pitch, src, src_pitch, width, height);
   else
-    Scale3x<T>(dst, dst_pitch, src, src_pitch, width, height);
+    Scale<T, 3>(dst, dst_pitch, src, src_pitch, width, height);
 }
 
 }  // namespace

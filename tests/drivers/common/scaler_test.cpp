@@ -93,7 +93,8 @@ TEST(Scale2x, EveryFactorAndPixelSizeFollowsTheRulesAtItsPitch) {
       // Source and destination rows with room to spare, and a border that must stay.
       const unsigned sp = w * bytes + 5, dp = w * f * bytes + 3;
       std::vector<uint8_t> src(sp * h, 0xEE), dst(dp * h * f, 0xAB);
-      for (int i = 0; i < w * h; i++) std::memcpy(&src[(i / w) * sp + (i % w) * bytes], &pix[i], bytes);
+      for (int i = 0; i < w * h; i++)
+        std::memcpy(&src[(i / w) * sp + (i % w) * bytes], &pix[i], bytes);
       ASSERT_EQ(scale(f, dst.data(), dp, src.data(), sp, bytes, w, h, dst.size(), src.size()), 1);
       const auto want = Reference(f, pix, w, h);
       for (unsigned y = 0; y < h * f; y++) {

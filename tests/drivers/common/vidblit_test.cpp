@@ -293,7 +293,8 @@ TEST_F(Vidblit, Scale2xAndScale3xAtHighDepthTranslateTheScaledFrame) {
     const unsigned f = special == 2 ? 2 : 3;
     Init(2, 0xF800, 0x07E0, 0x001F, 0, special);
     std::vector<uint8_t> scaled(f * 5 * f * 5);
-    ASSERT_EQ(scale(f, scaled.data(), f * 5, src.data(), 256, 1, 5, 5, scaled.size(), src.size()), 1);
+    ASSERT_EQ(
+        scale(f, scaled.data(), f * 5, src.data(), 256, 1, 5, 5, scaled.size(), src.size()), 1);
     Surface s(5 * f, 5 * f, 2);
     ASSERT_EQ(Blit8ToHigh(src.data(), s.p(), 5, 5, s.pitch, 1, 1, src.size(), s.w, s.h), 1);
     for (unsigned y = 0; y < 5 * f; y++) {
@@ -339,7 +340,8 @@ TEST_F(Vidblit, HqFiltersReachEveryDepth) {
       for (int y = 0; y < oh; y++) {
         for (int x = 0; x < ow; x++) {
           const uint32_t p = want[size_t(y) * ow + x];
-          const uint32_t exp = ((p >> 16) >> sr[0]) << sl[0] | (((p >> 8) & 0xFF) >> sr[1]) << sl[1] |
+          const uint32_t exp = ((p >> 16) >> sr[0]) << sl[0] |
+                               (((p >> 8) & 0xFF) >> sr[1]) << sl[1] |
                                ((p & 0xFF) >> sr[2]) << sl[2];
           ASSERT_EQ(s.At(x, y), exp) << "special " << special << " depth " << c.b << " at " << x
                                      << "," << y;
