@@ -25,6 +25,7 @@
 
 #include <csignal>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -262,6 +263,8 @@ bool Init(int argc, char **argv) {
   }
   (void)argc;
   (void)argv;
+  // Qt ends the process when it finds no display: find out first, and let the caller report it.
+  if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) return false;
   // Qt keeps argc and argv for the life of the application; hand it a copy of our own so the
   // program's arguments stay the front end's to interpret.
   app = new QApplication(app_argc, app_argv);
