@@ -47,12 +47,15 @@ int32 NeoFilterSound(int32 *in, int32 *out, uint32 inlen, int32 *leftover) {
   if (x < (n << 16)) x = n << 16;  // the filter reaches n - 1 entries back
   int32 count = 0;
   while (x < max) {
-    const int32 *s = in + (x >> 16);
-    // Products and sums in 64 bits: a full-scale input times a centre tap exceeds 32 bits.
+    // The filter is symmetric, so tap k meets input j - (n - 1) + k as well as j - k: both sums
+    // walk forward. Products and sums in 64 bits: a full-scale input times a centre tap
+    // exceeds 32 bits.
+    const int32 *s = in + (x >> 16) - (n - 1);
     int64 a = 0, b = 0;
     for (uint32 k = 0; k < n; k++) {
-      a += (static_cast<int64>(c[k]) * s[-static_cast<int32>(k)]) >> 6;
-      b += (static_cast<int64>(c[k]) * s[1 - static_cast<int32>(k)]) >> 6;
+      const int64 ck = c[k];
+      a += (ck * s[k]) >> 6;
+      b += (ck * s[k + 1]) >> 6;
     }
     const int64 f = x & 0xFFFF;
     out[count++] = static_cast<int32>((a * (65536 - f) + b * f) >> 27);

@@ -157,6 +157,21 @@ TEST(Decimator, OtherRatesUseThe44100Table) {
   EXPECT_NEAR(n, (40000 - 485) * 22050 / CpuClock(false), 1.5);  // the real rate's step
 }
 
+// Full-scale input (all channels and 16 bits of expansion sound) times a centre tap of the
+// 96,000 Hz filters does not fit 32 bits; the decimator still gives the DC gain of 8.
+TEST(Decimator, WideInputKeepsItsGain) {
+  Settings(96000, 2, false);
+  static int32 zero[SOUND_WAVE_SIZE], out[SOUND_WAVE_SIZE], in[40000];
+  for (int rep = 0; rep < 60; rep++) SexyFilter(zero, out, SOUND_WAVE_SIZE);  // settle the output filter
+  FSettings.SoundVolume = 10;
+  for (int32 &v : in) v = 80000;
+  int32 left = 0;
+  ASSERT_GT(NeoFilterSound(in, out, 40000, &left), 0);
+  const int32 vmul = 10 * 3 * 16384 / 100 / 4;
+  const double expect = -(8.0 * 80000 * vmul / 65536);  // the output filter inverts
+  EXPECT_NEAR(out[0], expect, std::fabs(expect) * 0.01);
+}
+
 TEST(OutputFilter, VolumeDcRemovalAndLimit) {
   Settings(44100, 1, false);
   static int32 buf[4096], out[4096];

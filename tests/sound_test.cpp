@@ -325,6 +325,77 @@ TEST(Sound, DmcSampleLengthFromLatch) {
   EXPECT_LT(t, 16u * 432u + 8u);
 }
 
+// Each fetch steals four CPU cycles, reading the sample address four times; addresses run from
+// $C000 + 64 x latch and wrap from $FFFF to $8000.
+TEST(Sound, DmcFetchesStealFourCycles) {
+  Start(0, 0);
+  W(0x4010, 0x0F);
+  W(0x4012, 0xFF);  // $FFC0
+  W(0x4013, 0x04);  // 65 bytes
+  W(0x4015, 0x10);
+  uint32 advanced = 0;
+  while ((R(0x4015) & 0x10) && advanced < 40000) {
+    Advance(4);
+    advanced += 4;
+  }
+  ASSERT_EQ(fetches.size(), 65u * 4);
+  for (size_t i = 0; i < 65; i++) {
+    const uint32 addr = i < 64 ? 0xFFC0 + i : 0x8000;
+    for (size_t k = 0; k < 4; k++) {
+      ASSERT_EQ(fetches[4 * i + k].addr, addr) << i;
+      if (k) {
+        ASSERT_EQ(fetches[4 * i + k].ts, fetches[4 * i].ts + k) << "one cycle per read";
+      }
+    }
+  }
+  EXPECT_EQ(timestamp, advanced + 65 * 4);
+}
+
+TEST(Sound, DmcLevelStaysWithinRange) {
+  struct Case {
+    uint8 data, start, low, high;
+  };
+  for (Case c : {Case{0xFF, 121, 121, 127}, Case{0x00, 6, 0, 6}, Case{0xAA, 64, 62, 64}}) {
+    Start(44100, 1);
+    std::memset(rom, c.data, sizeof(rom));
+    W(0x4011, c.start);
+    W(0x4010, 0x4F);  // loop, 54 cycles a bit
+    W(0x4015, 0x10);
+    std::set<uint32> levels;
+    uint32 last = 0;
+    std::vector<uint32> changes;
+    uint32 at = 0;
+    for (int f = 0; f < 2; f++) {
+      GameExpSound.HiFill = CaptureHi;
+      Advance(10000, 7);
+      EndFrame();
+      for (uint32 e : raw) {
+        const uint32 v = TND(e) - 45;
+        if (at && v != last) changes.push_back(at);
+        levels.insert(v);
+        last = v;
+        at++;
+      }
+    }
+    EXPECT_EQ(*levels.begin(), c.low) << int(c.data);
+    EXPECT_EQ(*levels.rbegin(), c.high) << int(c.data);
+    if (c.data == 0xAA) {
+      // Rendered at each bit's own cycle, not at the instruction boundaries (7 cycles apart
+      // here); only a bit right after a fetch lands up to the four stolen cycles late.
+      ASSERT_GT(changes.size(), 100u);
+      size_t exact = 0;
+      for (size_t i = 1; i < changes.size(); i++) {
+        const uint32 d = changes[i] - changes[i - 1];
+        ASSERT_GE(d, 50u);
+        ASSERT_LE(d, 58u);
+        exact += d == 54;
+      }
+      EXPECT_GT(exact * 10, changes.size() * 7);
+      EXPECT_NEAR(static_cast<double>(changes.back() - changes.front()) / (changes.size() - 1), 54.0, 0.1);
+    }
+  }
+}
+
 TEST(Sound, DmcDirectLevel) {
   Start(44100, 1);
   for (uint8 v : {0, 1, 64, 127, 200}) {
@@ -519,19 +590,9 @@ TEST_P(SoundPitch, NoiseShortMode) {
   W(0x400E, 0x84);
   W(0x400F, 0x00);
   std::vector<int32> s = Play(40, 10);
-  const double f0 = Clock(false) / (64 * 93);
-  const double lag = c.rate / f0;
-  int best = 0;
-  double bestv = -1e300;
-  for (int L = static_cast<int>(lag * 0.4); L <= static_cast<int>(lag * 1.7); L++) {
-    double a = 0;
-    for (size_t i = 0; i + L < s.size(); i++) a += static_cast<double>(s[i]) * s[i + L];
-    if (a > bestv) {
-      bestv = a;
-      best = L;
-    }
-  }
-  EXPECT_NEAR(best, lag, 1.0) << "tone " << c.rate / best << " Hz, expected " << f0;
+  const double lag = NoiseShortLag(c.rate);
+  const int best = BestLag(s, lag);
+  EXPECT_NEAR(best, lag, 1.0) << "tone " << c.rate / best << " Hz";
 }
 
 INSTANTIATE_TEST_SUITE_P(QualitiesAndRates, SoundPitch,

@@ -112,6 +112,25 @@ inline double Pitch(const std::vector<int32> &s, double rate) {
   return (t.size() - 1) * rate / (t.back() - t.front());
 }
 
+// The lag (in samples) of the strongest self-similarity between 0.4 and 1.7 times `near`: the
+// period of a repeating but not sine-like signal such as short-mode noise.
+inline int BestLag(const std::vector<int32> &s, double near) {
+  int best = 0;
+  double bestv = -1e300;
+  for (int L = static_cast<int>(near * 0.4); L <= static_cast<int>(near * 1.7); L++) {
+    double a = 0;
+    for (size_t i = 0; i + L < s.size(); i++) a += static_cast<double>(s[i]) * s[i + L];
+    if (a > bestv) {
+      bestv = a;
+      best = L;
+    }
+  }
+  return best;
+}
+
+// Short-mode noise at period index 4: 64-cycle clocks, 93 clocks a repeat (300.7 Hz on NTSC).
+inline double NoiseShortLag(double rate) { return rate / (Clock(false) / (64 * 93)); }
+
 inline double Rms(const std::vector<int32> &s) {
   double a = 0;
   for (int32 v : s) a += static_cast<double>(v) * v;

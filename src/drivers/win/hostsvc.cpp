@@ -17,6 +17,7 @@ void ZORVD_Message(const char *text) { AddLogText(text, 0); }
 void ZORVD_PrintError(const char *text) {
   if (!text) return;
   AddLogText(text, 1);
+  fprintf(stderr, "%s\n", text);  // also seen when no box can be shown
   if (fullscreen) ShowCursorAbs(1);
   plat::MessageBox(plat::BoxKind::Error, text, "Zorvane Error", false);
   if (fullscreen) ShowCursorAbs(0);

@@ -99,8 +99,6 @@ static void SetText(int id, const char *text) {
 
 bool CommandAvailable(int id) {
   switch (id) {
-    case MENU_SAVESTATE: return CoreHas(ZORVI_SaveState);
-    case MENU_LOADSTATE: return CoreHas(ZORVI_LoadState);
     // Their windows and dialogs come with later parts of the program.
     case MENU_CHEATS:
     case MENU_DEBUGGER:
@@ -258,15 +256,13 @@ void LoadNewGamey(const char *initdir) {
 static const std::vector<plat::FileFilter> statefilters = {{"Zorvane Save State(*.zv?)", "*.zv?"}};
 
 void SaveStateAs(void) {
-  if (!CoreHas(ZORVI_SaveState)) return;
   std::string name = plat::SaveFileDialog("Save State As...", statefilters, nullptr);
-  if (!name.empty()) ZORVI_SaveState(&name[0]);
+  if (!name.empty()) ZORVI_SaveState(name.c_str());
 }
 
 void LoadStateFrom(void) {
-  if (!CoreHas(ZORVI_LoadState)) return;
   std::string name = plat::OpenFileDialog("Load State From...", statefilters, nullptr, true);
-  if (!name.empty()) ZORVI_LoadState(&name[0]);
+  if (!name.empty()) ZORVI_LoadState(name.c_str());
 }
 
 void CloseWave(void) {

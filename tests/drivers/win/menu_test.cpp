@@ -2,7 +2,9 @@
 // Open dialog's folders, Close and Exit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "config.h"
 #include "configtab.h"
@@ -92,8 +94,6 @@ TEST_F(FrontMenu, GreyingWithAndWithoutAGame) {
   for (int id : {MENU_CHEATS, MENU_DEBUGGER, MENU_PPUVIEW, MENU_DIRECTORIES, MENU_GUI, MENU_INPUT,
                  MENU_NETPLAY, MENU_PALETTE, MENU_SOUND, MENU_TIMING, MENU_VIDEO, MENU_MSGLOG})
     EXPECT_FALSE(MenuState(id).enabled) << id;
-  // The state and sound-log commands follow the core's save states and sound log.
-  EXPECT_EQ(CommandAvailable(MENU_SAVESTATE), ZORVI_SaveState != nullptr);
   EXPECT_TRUE(MenuState(MENU_LOGSOUND).enabled);
 }
 
@@ -229,6 +229,44 @@ TEST_F(FrontMenu, ResetKeyOutsideTheFrontEndsPumpReports) {
   AppWndProc(ev);
   ASSERT_EQ(fronttest::boxes.size(), 1u);
   EXPECT_EQ(fronttest::boxes[0].text, "Iyee");
+}
+
+std::string TestGame() {
+  const char *roms = getenv("ZORV_TESTROMS");
+  std::string f = std::string(roms ? roms : ZORV_TESTROMS_DEFAULT) + "/nestest/nestest.nes";
+  struct stat st;
+  return stat(f.c_str(), &st) == 0 ? f : std::string();
+}
+
+TEST_F(FrontMenu, StateSaveAsAndLoadFrom) {
+  const std::string game = TestGame();
+  if (game.empty()) GTEST_SKIP() << "no test ROMs";
+  std::string dir = fronttest::ScratchDir();
+  ASSERT_TRUE(ALoad(game.c_str()));
+  EXPECT_STREQ(rfiles[0], game.c_str());
+  EXPECT_TRUE(MenuState(MENU_SAVESTATE).enabled);
+  fronttest::files = {dir + "/mine.zv3"};
+  MenuCommand(MENU_SAVESTATE);
+  struct stat st;
+  EXPECT_EQ(stat((dir + "/mine.zv3").c_str(), &st), 0);
+  fronttest::files = {dir + "/mine.zv3"};
+  MenuCommand(MENU_LOADSTATE);
+  EXPECT_EQ(fronttest::filetitles, (std::vector<std::string>{"Save State As...", "Load State From..."}));
+  EXPECT_TRUE(fronttest::boxes.empty());
+  MenuCommand(MENU_CLOSE);
+  EXPECT_EQ(GI, nullptr);
+  EXPECT_FALSE(MenuState(MENU_SAVESTATE).enabled);
+}
+
+TEST_F(FrontMenu, LogSoundNamesTheItemAfterTheOutcome) {
+  std::string dir = fronttest::ScratchDir();
+  fronttest::files = {dir + "/out.wav"};
+  MenuCommand(MENU_LOGSOUND);  // sound is off in this build: the core refuses, with a message
+  ASSERT_EQ(fronttest::filetitles.size(), 1u);
+  EXPECT_EQ(fronttest::filetitles[0], "Log Sound As...");
+  EXPECT_EQ(MenuState(MENU_LOGSOUND).text, "Log Sound As...");
+  MenuCommand(MENU_LOGSOUND);  // cancelled: nothing started
+  EXPECT_EQ(MenuState(MENU_LOGSOUND).text, "Log Sound As...");
 }
 
 TEST_F(FrontMenu, AboutBox) {
