@@ -89,8 +89,7 @@ void SetConfigDefaults(void) {
   goptions = GOO_DISABLESS;
   eoptions = EO_BGRUN | EO_FORCEISCALE;
   memset(cpalette, 0, sizeof cpalette);
-  UsrInputType[0] = UsrInputType[1] = 1;
-  UsrInputType[2] = 0;
+  InputDefaults();
   vmodes[0] = vmdef{320, 240, 8, 0, 1, 1, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
   srendlinen = 8;
   erendlinen = 231;
@@ -135,6 +134,7 @@ void CheckConfigValues(void) {
   Range(&UsrInputType[0], 0, PORT_KINDS - 1, 1);
   Range(&UsrInputType[1], 0, PORT_KINDS - 1, 1);
   Range(&UsrInputType[2], 0, EXP_KINDS - 1, 0);
+  CheckInputConfig();
   Range(&ntsctint, 0, 128, 56);
   Range(&ntschue, 0, 128, 72);
   Range(&soundquality, 0, 2, 0);
