@@ -131,9 +131,10 @@ void CheckConfigValues(void) {
   Range(&vmod, 0, VMODES - 1, 0);
   Range(&winspecial, 0, SPECIALS - 1, 0);
   Range(&vmodes[0].special, 0, SPECIALS - 1, 0);
-  Range(&UsrInputType[0], 0, PORT_KINDS - 1, 1);
+  // The user's choices: no mouse on port 1, no Top Rider (only a game asks for it).
+  Range(&UsrInputType[0], 0, SI_MOUSE - 1, 1);
   Range(&UsrInputType[1], 0, PORT_KINDS - 1, 1);
-  Range(&UsrInputType[2], 0, EXP_KINDS - 1, 0);
+  Range(&UsrInputType[2], 0, SIFC_TOPRIDER - 1, 0);
   CheckInputConfig();
   Range(&ntsctint, 0, 128, 56);
   Range(&ntschue, 0, 128, 72);

@@ -183,6 +183,20 @@ TEST_F(FrontInput, StoredBindingsChecked) {
   EXPECT_EQ(Bytes(&GamePadConfig[3][9], 84), Bytes(&four, 84));
 }
 
+TEST_F(FrontInput, StoredDeviceChoiceIsAUserChoice) {
+  std::string dir = fronttest::ScratchDir();
+  const uint32 v[3] = {SI_MOUSE, SI_MOUSE, SIFC_TOPRIDER};
+  fronttest::WriteFile(dir + "/zorv98.cfg", std::string("UsrInputType") + '\0' +
+                                                std::string("\x0C\0\0\0", 4) + Bytes(v, 12));
+  ASSERT_EQ(LoadZORVConfig((dir + "/zorv98.cfg").c_str(), zorvconfig), 1);
+  CheckConfigValues();
+  EXPECT_EQ(UsrInputType[0], SI_GAMEPAD);  // port 1 offers no mouse
+  EXPECT_EQ(UsrInputType[1], SI_MOUSE);
+  EXPECT_EQ(UsrInputType[2], SIFC_NONE);   // Top Rider only by a game's wish
+  // Top Rider's bindings are not stored: the defaults every run.
+  EXPECT_EQ(SaveParse(zorvconfig).find("TopRider"), std::string::npos);
+}
+
 TEST_F(FrontInput, OppositeDirectionsCancel) {
   GamePadConfig[1][0] = Key(0x10);  // pad 2: A on Q, directions on W, S, A, D
   GamePadConfig[1][4] = Key(0x11);
