@@ -46,7 +46,7 @@
 int (*ZORV_NetplaySendFileHook)(int cmd, const char *path) = nullptr;
 
 enum { kSlots = 10, kShowFrames = 180, kHeaderSize = 16, kChunkHead = 5, kEntryHead = 8 };
-enum : uint32 { kMaxStateBytes = 64u << 20 };  // far beyond any machine's rows
+enum : uint32 { kMaxStateBytes = 16u << 20 };  // far beyond any machine's rows, disks included
 enum : int { kOldIRQVersion = 9500 };          // older states kept stale interrupt lines
 enum : int { kNetSendState = 0x80 };           // play-protocol command carrying a state file
 
@@ -201,8 +201,7 @@ static bool ParseChunk(Staged &s, size_t start, uint32 size, const SFORMAT *list
     const uint32 len = ZORV_de32lsb(&s.data[pos + 4]);
     pos += kEntryHead;
     if (len > end - pos) return false;
-    if (list)
-      if (const SFORMAT *row = FindRow(list, tag, len)) s.entries.push_back({row, pos});
+    if (const SFORMAT *row = FindRow(list, tag, len)) s.entries.push_back({row, pos});
     pos += len;
   }
   return true;
@@ -295,13 +294,9 @@ static bool WriteStateFile(const char *fn) {
   return ok;
 }
 
-// The named file, or the selected slot's; null when no name can be made. Freed by the caller.
-static char *StateFileName(const char *fname) {
-  if (!fname) return ZORV_MakeFName(FNK_STATE, CurrentState, nullptr);
-  const size_t n = std::strlen(fname) + 1;
-  char *r = static_cast<char *>(ZORV_malloc(static_cast<uint32>(n)));
-  if (r) std::memcpy(r, fname, n);
-  return r;
+// The selected slot's file name when the host named none; freed by the caller (null is fine).
+static char *SlotFileName(const char *fname) {
+  return fname ? nullptr : ZORV_MakeFName(FNK_STATE, CurrentState, nullptr);
 }
 
 int ZORVSS_Save(const char *fname) {
@@ -310,9 +305,10 @@ int ZORVSS_Save(const char *fname) {
     ZORV_DispMessage("Cannot save ZVS in GG screen.");
     return 0;
   }
-  char *fn = StateFileName(fname);
+  char *slotfn = SlotFileName(fname);
+  const char *fn = fname ? fname : slotfn;
   const bool ok = fn && WriteStateFile(fn);
-  ZORV_free(fn);
+  ZORV_free(slotfn);
   if (!ok) {
     ZORV_DispMessage("State %d save error.", CurrentState);
     return 0;
@@ -329,9 +325,10 @@ int ZORVSS_Load(const char *fname) {
     ZORV_DispMessage("Cannot load ZVS in GG screen.");
     return 0;
   }
-  char *fn = StateFileName(fname);
+  char *slotfn = SlotFileName(fname);
+  const char *fn = fname ? fname : slotfn;
   FILE *fp = fn ? ZORVD_UTF8fopen(fn, "rb") : nullptr;
-  ZORV_free(fn);
+  ZORV_free(slotfn);
   if (!fp) {
     ZORV_DispMessage("State %d load error.", CurrentState);
     if (!fname) SaveStateStatus[CurrentState] = 0;
