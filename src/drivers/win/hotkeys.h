@@ -18,8 +18,8 @@ struct HotKeyCalls {
   void (*snapshot)(void);
   void (*savestate)(const char *fname);
   void (*loadstate)(const char *fname);
-  void (*savemovie)(const char *fname);
-  void (*loadmovie)(const char *fname);
+  void (*savemovie)(char *fname);
+  void (*loadmovie)(char *fname);
   void (*vscoin)(void);
   void (*vsdipview)(void);
   void (*vsdip)(int w);

@@ -37,8 +37,8 @@ int FdsInsert() { Log("fdsinsert"); return 1; }
 void Snapshot() { Log("snapshot"); }
 void SaveState(const char *f) { Log(f ? "savestate file" : "savestate"); }
 void LoadState(const char *f) { Log(f ? "loadstate file" : "loadstate"); }
-void SaveMovie(const char *f) { Log(f ? "savemovie file" : "savemovie"); }
-void LoadMovie(const char *f) { Log(f ? "loadmovie file" : "loadmovie"); }
+void SaveMovie(char *f) { Log(f ? "savemovie file" : "savemovie"); }
+void LoadMovie(char *f) { Log(f ? "loadmovie file" : "loadmovie"); }
 void Coin() { Log("coin"); }
 void DipView() { Log("dipview"); }
 void Dip(int w) { Log("dip " + std::to_string(w)); }
