@@ -18,6 +18,7 @@
 #include "menu.h"
 #include "savestate.h"
 #include "throttle.h"
+#include "window.h"
 
 namespace {
 
@@ -360,6 +361,47 @@ TEST_F(FrontHotKeysGame, FastForwardKeyRaisesTheFrameRate) {
   EXPECT_NEAR(normal, 60.1, 1.0);
   EXPECT_GT(fast, 10 * normal);
   EXPECT_NEAR(after, 60.1, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+plat::Event KeyEvent(plat::Key k) {
+  plat::Event ev{plat::EventType::KeyDown};
+  ev.key = k;
+  return ev;
+}
+
+// Scroll Lock hands the keys to the emulated Family BASIC keyboard and back: while captured the
+// keyboard's keys are refreshed and neither the hot keys nor the window's keys act; released,
+// the reverse.
+TEST_F(FrontHotKeysGame, ScrollLockCaptureTakesTheKeys) {
+  InputType[2] = SIFC_FKB;
+  InitOtherInput();
+  memset(fkbkeys, 0, sizeof fkbkeys);
+  AppWndProc(KeyEvent(plat::Key::ScrollLock));
+  ASSERT_EQ(cidisabled, 1);
+  memset(keys, 0, sizeof keys);
+  keys[F5] = 0x80;
+  ZORVD_UpdateInput();
+  EXPECT_EQ(fkbkeys[4], 1);  // F5 is the keyboard's fifth key
+  int status[10];
+  ZORVSS_CheckSlotFiles(FNK_STATE, status);
+  EXPECT_EQ(status[0], 0);
+  AppWndProc(KeyEvent(plat::Key::F12));
+  EXPECT_EQ(exiting, 0);
+
+  AppWndProc(KeyEvent(plat::Key::ScrollLock));
+  ASSERT_EQ(cidisabled, 0);
+  memset(fkbkeys, 0, sizeof fkbkeys);
+  memset(keys, 0, sizeof keys);
+  ZORVD_UpdateInput();  // F5 released
+  keys[F5] = 0x80;
+  ZORVD_UpdateInput();
+  EXPECT_EQ(fkbkeys[4], 0);  // not refreshed without capture
+  ZORVSS_CheckSlotFiles(FNK_STATE, status);
+  EXPECT_EQ(status[0], 1);
 }
 
 }  // namespace
