@@ -33,15 +33,12 @@
 #include "movie.h"
 #include "netplay.h"
 #include "ppu.h"
+#include "safefile.h"
 #include "sound.h"
 #include "state.h"
 #include "video.h"
 #include "x6502.h"
 #include "zorv.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 int (*ZORV_NetplaySendFileHook)(int cmd, const char *path) = nullptr;
 
@@ -266,33 +263,9 @@ int ZORVSS_LoadFP(FILE *st) {
 
 // ---- Files and slots ----
 
-#ifdef _WIN32
-static std::wstring Wide(const char *s) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
-  std::wstring w(n > 0 ? n : 1, L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s, -1, &w[0], n);
-  return w;
-}
-static bool MoveOver(const char *from, const char *to) {
-  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
-static void Delete(const char *name) { DeleteFileW(Wide(name).c_str()); }
-#else
-static bool MoveOver(const char *from, const char *to) { return std::rename(from, to) == 0; }
-static void Delete(const char *name) { std::remove(name); }
-#endif
-
 // The state goes to "<name>.tmp" first and replaces the old file only once it is complete.
-static bool WriteStateFile(const char *fn) {
-  const std::string tmp = std::string(fn) + ".tmp";
-  FILE *fp = ZORVD_UTF8fopen(tmp.c_str(), "wb");
-  if (!fp) return false;
-  bool ok = ZORVSS_SaveFP(fp) != 0;
-  ok = (std::fclose(fp) == 0) && ok;
-  ok = ok && MoveOver(tmp.c_str(), fn);
-  if (!ok) Delete(tmp.c_str());
-  return ok;
-}
+static bool WriteState(FILE *fp, void *) { return ZORVSS_SaveFP(fp) != 0; }
+static bool WriteStateFile(const char *fn) { return ZORV_ReplaceFile(fn, WriteState, nullptr); }
 
 // The selected slot's file name when the host named none; freed by the caller (null is fine).
 static char *SlotFileName(const char *fname) {
@@ -387,7 +360,7 @@ static void SendStateToPeers(void) {
   if (FILE *fp = ZORVD_UTF8fopen(fn, "wb")) {
     const bool ok = ZORVSS_SaveFP(fp) != 0;
     if (std::fclose(fp) == 0 && ok) ZORV_NetplaySendFileHook(kNetSendState, fn);
-    Delete(fn);
+    std::remove(fn);
   }
   ZORV_free(fn);
 }

@@ -24,6 +24,7 @@
 #include "battery.h"
 #include "boards/boards.h"
 #include "boards/mmc1.h"
+#include "boards/mmc3.h"
 #include "file.h"
 #include "general.h"
 #include "git.h"
@@ -71,7 +72,7 @@ constexpr BoardRow bmap[] = {
     {"SA-0037", nullptr, 0},                 // SA0037_Init
     {"SA-NROM", nullptr, 0},                 // TCA01_Init
     {"ANROM", ANROM_Init, 0},
-    {"HKROM", nullptr, 0},                   // HKROM_Init
+    {"HKROM", HKROM_Init, 0},
     {"EWROM", nullptr, 0},                   // EWROM_Init
     {"EKROM", nullptr, 0},                   // EKROM_Init
     {"ELROM", nullptr, 0},                   // ELROM_Init
@@ -86,17 +87,17 @@ constexpr BoardRow bmap[] = {
     {"SL1ROM", SL1ROM_Init, 0},
     {"SNROM", SNROM_Init, 0},
     {"SOROM", SOROM_Init, 0},
-    {"TGROM", nullptr, 0},                   // TGROM_Init
-    {"TR1ROM", nullptr, kFourScreen},        // TFROM_Init
-    {"TEROM", nullptr, 0},                   // TEROM_Init
-    {"TFROM", nullptr, 0},                   // TFROM_Init
-    {"TLROM", nullptr, 0},                   // TLROM_Init
-    {"TKROM", nullptr, 0},                   // TKROM_Init
-    {"TSROM", nullptr, 0},                   // TSROM_Init
-    {"TLSROM", nullptr, 0},                  // TLSROM_Init
-    {"TKSROM", nullptr, 0},                  // TKSROM_Init
-    {"TQROM", nullptr, 0},                   // TQROM_Init
-    {"TVROM", nullptr, kFourScreen},         // TLROM_Init
+    {"TGROM", TGROM_Init, 0},
+    {"TR1ROM", TFROM_Init, kFourScreen},
+    {"TEROM", TEROM_Init, 0},
+    {"TFROM", TFROM_Init, 0},
+    {"TLROM", TLROM_Init, 0},
+    {"TKROM", TKROM_Init, 0},
+    {"TSROM", TSROM_Init, 0},
+    {"TLSROM", TLSROM_Init, 0},
+    {"TKSROM", TKSROM_Init, 0},
+    {"TQROM", TQROM_Init, 0},
+    {"TVROM", TLROM_Init, kFourScreen},
     {"NTBROM", nullptr, 0},                  // Mapper68_Init
     {"CPROM", CPROM_Init, kCHRRAM16},
     {"CNROM", CNROM_Init, 0},
@@ -113,18 +114,18 @@ constexpr BoardRow bmap[] = {
     {"SMB2J", nullptr, 0},                   // UNLSMB2J_Init
     {"AX5705", nullptr, 0},                  // UNLAX5705_Init
     {"CC-21", nullptr, 0},                   // UNLCC21_Init
-    {"H2288", nullptr, 0},                   // UNLH2288_Init
-    {"KOF97", nullptr, 0},                   // UNLKOF97_Init
-    {"SL1632", nullptr, 0},                  // UNLSL1632_Init
+    {"H2288", UNLH2288_Init, 0},
+    {"KOF97", UNLKOF97_Init, 0},
+    {"SL1632", UNLSL1632_Init, 0},
     {"SHERO", nullptr, 0},                   // UNLSHeroes_Init
-    {"8237", nullptr, 0},                    // UNL8237_Init
+    {"8237", UNL8237_Init, 0},
     {"8157", nullptr, 0},                    // UNL8157_Init
     {"T-262", nullptr, 0},                   // BMCT262_Init
     {"FK23C", nullptr, 0},                   // BMCFK23C_Init
     {"A65AS", BMCA65AS_Init, 0},
     {"C-N22M", nullptr, 0},                  // UNLCN22M_Init
     {"EDU2000", nullptr, 0},                 // UNLEDU2000_Init
-    {"603-5052", nullptr, 0},                // UNL6035052_Init
+    {"603-5052", UNL6035052_Init, 0},
     {"N625092", nullptr, 0},                 // UNLN625092_Init
     {"Supervision16in1", nullptr, 0},        // Supervision16_Init
     {"NovelDiamond9999999in1", nullptr, 0},  // Novel_Init
@@ -136,7 +137,7 @@ constexpr BoardRow bmap[] = {
     {"70in1B", nullptr, 0},                  // BMC70in1B_Init
     {"D1038", nullptr, 0},                   // BMCD1038_Init
     {"GK-192", nullptr, 0},                  // BMCGK192_Init
-    {"SuperHIK8in1", nullptr, 0},            // Mapper45_Init
+    {"SuperHIK8in1", Mapper45_Init, 0},
     {"22211", nullptr, 0},                   // UNL22211_Init
     {"TF1201", nullptr, 0},                  // UNLTF1201_Init
     {"GS-2004", nullptr, 0},                 // BMCGS2004_Init
@@ -158,7 +159,7 @@ char *boardname;          // the MAPR text
 const char *sboardname;   // the name looked up: boardname without its maker prefix
 uint32 mirrortodo;        // the MIRR value, 0 without one
 uint8 *chrram;            // CHR RAM this loader made (also UNIFchrrama), or null
-uint32 CHRRAMSize;
+uint32 chrramsize;
 const char *filename;     // the file being loaded, for messages
 
 struct Chunk {
@@ -208,7 +209,7 @@ void FreeUNIF(void) {
     ZORV_free(chrram);
     chrram = nullptr;
   }
-  CHRRAMSize = 0;
+  chrramsize = 0;
   if (boardname) ZORV_free(boardname);
   boardname = nullptr;
   sboardname = nullptr;
@@ -445,13 +446,13 @@ bool InitializeBoard(void) {
     return false;
   }
   if (!malloced[16]) {
-    CHRRAMSize = (b->flags & kCHRRAM16) ? 16384 : 8192;
-    chrram = static_cast<uint8 *>(ZORV_malloc(CHRRAMSize));
+    chrramsize = (b->flags & kCHRRAM16) ? 16384 : 8192;
+    chrram = static_cast<uint8 *>(ZORV_malloc(chrramsize));
     if (!chrram) return false;
-    std::memset(chrram, 0, CHRRAMSize);
-    SetupCartCHRMapping(0, chrram, CHRRAMSize, 1);
+    std::memset(chrram, 0, chrramsize);
+    SetupCartCHRMapping(0, chrram, chrramsize, 1);
     UNIFchrrama = chrram;
-    AddExState(chrram, CHRRAMSize, 0, "CHRR");
+    AddExState(chrram, chrramsize, 0, "CHRR");
   }
   if (b->flags & kFourScreen) mirrortodo = 4;
   if (mirrortodo < 4) {
@@ -508,7 +509,7 @@ int UNIFLoad(const char *name, ZORVFILE *fp) {
   sboardname = nullptr;
   mirrortodo = 0;
   chrram = nullptr;
-  CHRRAMSize = 0;
+  chrramsize = 0;
   std::memset(&UNIFCart, 0, sizeof UNIFCart);
   UNIFchrrama = nullptr;
 
@@ -535,7 +536,7 @@ void UNIFGI(int h) {
       break;
     case GI_POWER:
       if (UNIFCart.Power) UNIFCart.Power();
-      if (chrram) std::memset(chrram, 0, CHRRAMSize);
+      if (chrram) std::memset(chrram, 0, chrramsize);
       break;
     case GI_CLOSE:
       ZORV_SaveGameSave(&UNIFCart);

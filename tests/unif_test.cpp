@@ -444,6 +444,35 @@ TEST_F(UNIF, GameEvents) {
   EXPECT_EQ(CHRptr[0], nullptr);
 }
 
+// Boards wired for four-screen get it whatever the file says; others follow the MIRR chunk,
+// and with "Controlled by Mapper Hardware" the board sets it.
+TEST_F(UNIF, FourScreenBoardsAndBoardMirroring) {
+  struct Case {
+    const char *board;
+    int mirr;
+    const char *slots;
+  };
+  const Case cases[] = {
+      {"NES-TVROM", 1, "0123"}, {"NES-TR1ROM", 0, "0123"}, {"TVROM", -1, "0123"},
+      {"NES-TLROM", 1, "0101"}, {"NES-TLROM", 5, "0101"},  // the board's power: vertical
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.board << " MIRR " << k.mirr);
+    std::vector<UnifChunk> chunks = {UnifText("MAPR", k.board), UnifPRG("PRG0", 131072),
+                                     UnifCHR("CHR0", 65536)};
+    if (k.mirr >= 0) chunks.push_back(UnifByte("MIRR", uint8(k.mirr)));
+    ASSERT_TRUE(Load(chunks));
+    std::string v = boardbench::View();
+    EXPECT_EQ(v.substr(v.size() - 4), k.slots);
+    EXPECT_EQ(Row("EXNR") != nullptr, std::string(k.slots) == "0123");
+    // The board's mirroring register: heard only where the file leaves it to the board.
+    boardbench::Write(0xA000, 1);
+    v = boardbench::View();
+    EXPECT_EQ(v.substr(v.size() - 4), k.mirr == 5 ? "0011" : k.slots);
+    boardbench::Close();
+  }
+}
+
 // The loader's CHR RAM and four-screen name tables travel in a state file.
 TEST_F(UNIF, LoaderMemoryInStateFile) {
   ASSERT_TRUE(Load({UnifText("MAPR", "UNROM"), UnifByte("MIRR", 4), UnifPRG("PRG0", 65536)}));
@@ -527,7 +556,11 @@ TEST_F(UNIF, StateTagsUnique) {
   const char *const boards[] = {"NROM",  "CNROM", "UNROM", "ANROM",         "CPROM",
                                 "MHROM", "SUNSOFT_UNROM",  "A65AS", "SAROM", "SBROM",
                                 "SCROM", "SEROM", "SGROM", "SKROM", "SLROM",
-                                "SL1ROM", "SNROM", "SOROM"};
+                                "SL1ROM", "SNROM", "SOROM", "HKROM", "TGROM",
+                                "TR1ROM", "TEROM", "TFROM", "TLROM", "TKROM",
+                                "TSROM", "TLSROM", "TKSROM", "TQROM", "TVROM",
+                                "H2288", "KOF97", "SL1632", "8237", "603-5052",
+                                "SuperHIK8in1"};
   for (const char *b : boards) {
     for (int variant = 0; variant < 2; variant++) {
       SCOPED_TRACE(std::string(b) + (variant ? " with CHR ROM, four-screen" : " with CHR RAM"));

@@ -322,6 +322,48 @@ void GenMMC3_Init(CartInfo *info, int prg, int chr, int wram, int battery) {
 
 // ---- Shared pieces of the variants ----
 
+enum { kMaxBus = 4 };
+static uint8 powerregs[8], resetregs[8];
+static size_t npowerregs, nresetregs;
+static MMC3Bus boardbus[kMaxBus];
+static size_t nboardbus;
+static void (*afterpower)(void);
+
+static void BoardPower(void) {
+  std::memcpy(EXPREGS, powerregs, npowerregs);
+  GenMMC3Power();
+  for (size_t i = 0; i < nboardbus; i++) {
+    const MMC3Bus &b = boardbus[i];
+    if (b.write) SetWriteHandler(b.start, b.end, b.write);
+    if (b.read) SetReadHandler(b.start, b.end, b.read);
+  }
+  if (afterpower) afterpower();
+}
+
+static void BoardReset(void) {
+  std::memcpy(EXPREGS, resetregs, nresetregs);
+  MMC3RegReset();
+}
+
+void MMC3_Power(CartInfo *info, std::initializer_list<uint8> regs,
+                std::initializer_list<MMC3Bus> bus, void (*after)(void)) {
+  npowerregs = 0;
+  for (uint8 r : regs)
+    if (npowerregs < sizeof powerregs) powerregs[npowerregs++] = r;
+  nboardbus = 0;
+  for (const MMC3Bus &b : bus)
+    if (nboardbus < kMaxBus) boardbus[nboardbus++] = b;
+  afterpower = after;
+  info->Power = BoardPower;
+}
+
+void MMC3_Reset(CartInfo *info, std::initializer_list<uint8> regs) {
+  nresetregs = 0;
+  for (uint8 r : regs)
+    if (nresetregs < sizeof resetregs) resetregs[nresetregs++] = r;
+  info->Reset = BoardReset;
+}
+
 void MMC3_SaveExtra(int n) { MMC3_AddExState(EXPREGS, n, 0, "EXPR"); }
 
 void MMC3_AddCHRRAM(uint32 size) {

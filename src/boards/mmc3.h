@@ -5,6 +5,7 @@
 // mwrap, bus handlers installed after GenMMC3Power, the extra registers EXPREGS and its own
 // power, reset, close and restore callbacks; it never copies the register logic.
 #pragma once
+#include <initializer_list>
 #include "cart.h"
 #include "state.h"
 
@@ -49,6 +50,19 @@ void MMC3_IRQWrite(uint32 A, uint8 V);
 void MMC3_Write(uint32 A, uint8 V);
 // One clock of the scanline counter (what the PPU's per-line hook runs).
 void MMC3_hb(void);
+
+// A board's bus handlers, installed by its power over the core's.
+struct MMC3Bus {
+  int32 start, end;
+  writefunc write;            // null: the range keeps its write handler
+  readfunc read = nullptr;    // null: the range keeps its read handler
+};
+// Makes the board's power: EXPREGS[0..] take `regs`, the core powers on (mapping through the
+// hooks with those values), the handlers go on (at most four ranges), then `after` runs.
+void MMC3_Power(CartInfo *info, std::initializer_list<uint8> regs,
+                std::initializer_list<MMC3Bus> bus, void (*after)(void) = nullptr);
+// Makes the board's reset: EXPREGS[0..] take `regs`, then the core's register reset.
+void MMC3_Reset(CartInfo *info, std::initializer_list<uint8> regs);
 
 // Registers the first n extra registers as state "EXPR".
 void MMC3_SaveExtra(int n);

@@ -48,21 +48,11 @@ static void M114ExWrite(uint32 A, uint8 V) {
   EXPREGS[0] = V;
   FixMMC3PRG(MMC3_cmd);
 }
-static void M114Power(void) {
-  EXPREGS[0] = 0;
-  GenMMC3Power();
-  SetWriteHandler(0x8000, 0xFFFF, M114Write);
-  SetWriteHandler(0x5000, 0x7FFF, M114ExWrite);
-}
-static void M114Reset(void) {
-  EXPREGS[0] = 0;
-  MMC3RegReset();
-}
 void Mapper114_Init(CartInfo *info) {
   GenMMC3_Init(info, 256, 256, 0, 0);
   pwrap = M114PW;
-  info->Power = M114Power;
-  info->Reset = M114Reset;
+  MMC3_Power(info, {0}, {{0x8000, 0xFFFF, M114Write}, {0x5000, 0x7FFF, M114ExWrite}});
+  MMC3_Reset(info, {0});
   MMC3_SaveExtra(1);
   MMC3_AddExState(&cmdin, 1, 0, "CMDIN");
 }
@@ -84,13 +74,9 @@ static void M182Write(uint32 A, uint8 V) {
       break;
   }
 }
-static void M182Power(void) {
-  GenMMC3Power();
-  SetWriteHandler(0x8000, 0xFFFF, M182Write);
-}
 void Mapper182_Init(CartInfo *info) {
   GenMMC3_Init(info, 256, 256, 0, 0);
-  info->Power = M182Power;
+  MMC3_Power(info, {}, {{0x8000, 0xFFFF, M182Write}});
 }
 
 // ---- 196 ----
@@ -98,13 +84,9 @@ void Mapper182_Init(CartInfo *info) {
 static void M196Write(uint32 A, uint8 V) {
   MMC3_Write((A & 0xFFFE) | ((A >> 2) & 1) | ((A >> 3) & 1), V);
 }
-static void M196Power(void) {
-  GenMMC3Power();
-  SetWriteHandler(0x8000, 0xFFFF, M196Write);
-}
 void Mapper196_Init(CartInfo *info) {
   GenMMC3_Init(info, 128, 128, 0, 0);
-  info->Power = M196Power;
+  MMC3_Power(info, {}, {{0x8000, 0xFFFF, M196Write}});
 }
 
 // ---- 215 and 217: E2 = 0 is the plain MMC3, anything else their scrambled interface ----
@@ -208,25 +190,13 @@ static void M217Write(uint32 A, uint8 V) {
   }
 }
 
-static writefunc exwrite, mainwrite;
-static uint8 e2power;  // the interface E2 selects at power
-static void Power215Like(void) {
-  EXPREGS[0] = 0;
-  EXPREGS[1] = 0xFF;
-  EXPREGS[2] = e2power;
-  GenMMC3Power();
-  SetWriteHandler(0x5000, 0x5FFF, exwrite);
-  SetWriteHandler(0x8000, 0xFFFF, mainwrite);
-}
+// e2 is the interface selected at power.
 static void Init215Like(CartInfo *info, void (*pw)(uint32, uint8), void (*cw)(uint32, uint8),
                         writefunc ex, writefunc main, uint8 e2) {
   GenMMC3_Init(info, 256, 256, 0, 0);
   pwrap = pw;
   cwrap = cw;
-  exwrite = ex;
-  mainwrite = main;
-  e2power = e2;
-  info->Power = Power215Like;
+  MMC3_Power(info, {0, 0xFF, e2}, {{0x5000, 0x5FFF, ex}, {0x8000, 0xFFFF, main}});
   MMC3_SaveExtra(3);
   MMC3_AddExState(&cmdin, 1, 0, "CMDIN");
 }
@@ -236,13 +206,9 @@ void Mapper217_Init(CartInfo *info) { Init215Like(info, M217PW, M217CW, M217ExWr
 // ---- 250 ----
 
 static void M250Write(uint32 A, uint8 V) { MMC3_Write((A & 0xE000) | ((A >> 10) & 1), A & 0xFF); }
-static void M250Power(void) {
-  GenMMC3Power();
-  SetWriteHandler(0x8000, 0xFFFF, M250Write);
-}
 void Mapper250_Init(CartInfo *info) {
   GenMMC3_Init(info, 512, 256, 8, info->battery);
-  info->Power = M250Power;
+  MMC3_Power(info, {}, {{0x8000, 0xFFFF, M250Write}});
 }
 
 // ---- 254 ----
@@ -256,13 +222,8 @@ static void M254Write(uint32 A, uint8 V) {
   if (A == 0xA001) EXPREGS[1] = V;
   MMC3_CMDWrite(A, V);
 }
-static void M254Power(void) {
-  GenMMC3Power();
-  SetReadHandler(0x6000, 0x7FFF, M254Read);
-  SetWriteHandler(0x8000, 0xBFFF, M254Write);
-}
 void Mapper254_Init(CartInfo *info) {
   GenMMC3_Init(info, 128, 128, 8, info->battery);
-  info->Power = M254Power;
+  MMC3_Power(info, {}, {{0x6000, 0x7FFF, nullptr, M254Read}, {0x8000, 0xBFFF, M254Write}});
   MMC3_SaveExtra(2);
 }

@@ -15,12 +15,12 @@
 //   165          4 KiB    fetches of $1FD0/$1FE0 latch R0+R2 or R1+R4 as 4 KiB pages;
 //                         a register value of 0 is the RAM
 //   118, TKSROM, TLSROM   bank bit 7 is the one-screen page of the pattern page last fetched
+#include <cstring>
 #include "boards/mmc3.h"
 #include "bus.h"
 #include "memory.h"
 #include "ppu.h"
 #include "zorv.h"
-#include <cstring>
 
 // ---- Banks in a range from the RAM (74, 192, 194, 195) ----
 
@@ -62,12 +62,7 @@ void Mapper191_Init(CartInfo *info) {
 static uint8 *wramtw;
 static const uint32 wramsize = 4096;
 
-static void M195Power(void) {
-  GenMMC3Power();
-  setprg4r(0x10, 0x5000, 0);
-  SetReadHandler(0x5000, 0x5FFF, CartBR);
-  SetWriteHandler(0x5000, 0x5FFF, CartBW);
-}
+static void M195MapRAM(void) { setprg4r(0x10, 0x5000, 0); }
 static void M195Close(void) {
   if (wramtw) ZORV_gfree(wramtw);
   wramtw = nullptr;
@@ -79,7 +74,7 @@ static void AddRAM5000(CartInfo *info) {
   SetupCartPRGMapping(0x10, wramtw, wramsize, 1);
   // Its own tag: cut to four characters "WRAMTW" would name the core's work RAM.
   MMC3_AddExState(wramtw, wramsize, 0, "WRTW");
-  info->Power = M195Power;
+  MMC3_Power(info, {}, {{0x5000, 0x5FFF, CartBW, CartBR}}, M195MapRAM);
   info->Close = M195Close;
 }
 
@@ -122,14 +117,10 @@ static void M116Write(uint32 A, uint8 V) {
   EXPREGS[0] = V;
   FixMMC3CHR(MMC3_cmd);
 }
-static void M116Power(void) {
-  GenMMC3Power();
-  SetWriteHandler(0x4100, 0x4100, M116Write);
-}
 void Mapper116_Init(CartInfo *info) {
   GenMMC3_Init(info, 128, 512, 0, 0);
   cwrap = M116CW;
-  info->Power = M116Power;
+  MMC3_Power(info, {}, {{0x4100, 0x4100, M116Write}});
   MMC3_AddCHRRAM(8192);
   MMC3_SaveExtra(4);
 }
@@ -183,10 +174,6 @@ static void M165PPU(uint32 A) {
       break;
   }
 }
-static void M165Power(void) {
-  EXPREGS[0] = 0xFD;
-  GenMMC3Power();
-}
 // The CHR hook re-maps only for the current register index; the latch decides here.
 static void M165Restore(int version) {
   GenMMC3Restore(version);
@@ -199,7 +186,7 @@ void Mapper165_Init(CartInfo *info) {
   GenMMC3_Init(info, 512, 128, 8, info->battery);
   cwrap = M165CW;
   PPU_hook = M165PPU;
-  info->Power = M165Power;
+  MMC3_Power(info, {0xFD}, {});
   GameStateRestore = M165Restore;
   MMC3_AddCHRRAM(4096);
   MMC3_SaveExtra(4);

@@ -21,36 +21,18 @@
 #include "bus.h"
 #include "zorv.h"
 
-// Boards whose reset clears their first registers as power does.
-static int resetclear;
-static void ResetClearing(void) {
-  for (int i = 0; i < resetclear; i++) EXPREGS[i] = 0;
-  MMC3RegReset();
-}
-
-// The common set-up: the core with these hooks, n registers saved, power and reset.
+// The common set-up: the core with these hooks and n registers saved.
 static void Variant(CartInfo *info, int prg, int chr, int wram, int battery,
-                    void (*pw)(uint32, uint8), void (*cw)(uint32, uint8), int saved,
-                    void (*power)(void), int clearedAtReset) {
+                    void (*pw)(uint32, uint8), void (*cw)(uint32, uint8), int saved) {
   GenMMC3_Init(info, prg, chr, wram, battery);
   if (pw) pwrap = pw;
   if (cw) cwrap = cw;
   MMC3_SaveExtra(saved);
-  info->Power = power;
-  resetclear = clearedAtReset;
-  if (clearedAtReset) info->Reset = ResetClearing;
 }
 
 static void FixBoth(void) {
   FixMMC3PRG(MMC3_cmd);
   FixMMC3CHR(MMC3_cmd);
-}
-
-// Clears the first n registers, powers the core, then puts w on the write range.
-static void PowerWith(int n, int32 start, int32 end, writefunc w) {
-  for (int i = 0; i < n; i++) EXPREGS[i] = 0;
-  GenMMC3Power();
-  SetWriteHandler(start, end, w);
 }
 
 // ---- 12 ----
@@ -61,9 +43,9 @@ static void M12Write(uint32 A, uint8 V) {
   EXPREGS[0] = V & 1;
   EXPREGS[1] = (V >> 4) & 1;
 }
-static void M12Power(void) { PowerWith(2, 0x4100, 0x5FFF, M12Write); }
 void Mapper12_Init(CartInfo *info) {
-  Variant(info, 512, 256, 8, info->battery, nullptr, M12CW, 2, M12Power, 0);
+  Variant(info, 512, 256, 8, info->battery, nullptr, M12CW, 2);
+  MMC3_Power(info, {0, 0}, {{0x4100, 0x5FFF, M12Write}});
 }
 
 // ---- 37 ----
@@ -77,9 +59,10 @@ static void M37Write(uint32 A, uint8 V) {
   EXPREGS[0] = (V >> 1) & 3;
   FixBoth();
 }
-static void M37Power(void) { PowerWith(1, 0x6000, 0x7FFF, M37Write); }
 void Mapper37_Init(CartInfo *info) {
-  Variant(info, 512, 256, 8, info->battery, M37PW, M37CW, 1, M37Power, 1);
+  Variant(info, 512, 256, 8, info->battery, M37PW, M37CW, 1);
+  MMC3_Power(info, {0}, {{0x6000, 0x7FFF, M37Write}});
+  MMC3_Reset(info, {0});
 }
 
 // ---- 44 ----
@@ -99,9 +82,9 @@ static void M44Write(uint32 A, uint8 V) {
     MMC3_CMDWrite(A, V);
   }
 }
-static void M44Power(void) { PowerWith(1, 0xA000, 0xBFFF, M44Write); }
 void Mapper44_Init(CartInfo *info) {
-  Variant(info, 512, 256, 8, info->battery, M44PW, M44CW, 1, M44Power, 0);
+  Variant(info, 512, 256, 8, info->battery, M44PW, M44CW, 1);
+  MMC3_Power(info, {0}, {{0xA000, 0xBFFF, M44Write}});
 }
 
 // ---- 45 ----
@@ -126,16 +109,15 @@ static void M45Write(uint32 A, uint8 V) {
   EXPREGS[4] = (EXPREGS[4] + 1) & 3;
   FixBoth();
 }
-static void M45Power(void) {
-  PowerWith(5, 0x6000, 0x7FFF, M45Write);
-  setchr8(0);
-}
+static void M45AfterPower(void) { setchr8(0); }
 static void M45Restore(int version) {
   EXPREGS[4] &= 3;  // indexes the registers
   GenMMC3Restore(version);
 }
 void Mapper45_Init(CartInfo *info) {
-  Variant(info, 512, 256, 8, info->battery, M45PW, M45CW, 5, M45Power, 5);
+  Variant(info, 512, 256, 8, info->battery, M45PW, M45CW, 5);
+  MMC3_Power(info, {0, 0, 0, 0, 0}, {{0x6000, 0x7FFF, M45Write}}, M45AfterPower);
+  MMC3_Reset(info, {0, 0, 0, 0, 0});
   GameStateRestore = M45Restore;
 }
 
@@ -147,9 +129,9 @@ static void M47Write(uint32 A, uint8 V) {
   EXPREGS[0] = V & 1;
   FixBoth();
 }
-static void M47Power(void) { PowerWith(1, 0x6000, 0x7FFF, M47Write); }
 void Mapper47_Init(CartInfo *info) {
-  Variant(info, 512, 256, 8, 0, M47PW, M47CW, 1, M47Power, 0);
+  Variant(info, 512, 256, 8, 0, M47PW, M47CW, 1);
+  MMC3_Power(info, {0}, {{0x6000, 0x7FFF, M47Write}});
 }
 
 // ---- 49 ----
@@ -167,9 +149,10 @@ static void M49Write(uint32 A, uint8 V) {
   EXPREGS[0] = V;
   FixBoth();
 }
-static void M49Power(void) { PowerWith(1, 0x6000, 0x7FFF, M49Write); }
 void Mapper49_Init(CartInfo *info) {
-  Variant(info, 512, 256, 0, 0, M49PW, M49CW, 1, M49Power, 1);
+  Variant(info, 512, 256, 0, 0, M49PW, M49CW, 1);
+  MMC3_Power(info, {0}, {{0x6000, 0x7FFF, M49Write}});
+  MMC3_Reset(info, {0});
 }
 
 // ---- 52 ----
@@ -194,9 +177,10 @@ static void M52Write(uint32 A, uint8 V) {
   EXPREGS[0] = V;
   FixBoth();
 }
-static void M52Power(void) { PowerWith(2, 0x6000, 0x7FFF, M52Write); }
 void Mapper52_Init(CartInfo *info) {
-  Variant(info, 512, 256, 8, info->battery, M52PW, M52CW, 2, M52Power, 2);
+  Variant(info, 512, 256, 8, info->battery, M52PW, M52CW, 2);
+  MMC3_Power(info, {0, 0}, {{0x6000, 0x7FFF, M52Write}});
+  MMC3_Reset(info, {0, 0});
 }
 
 // ---- 115 ----
@@ -216,14 +200,10 @@ static void M115Write(uint32 A, uint8 V) {
   FixMMC3PRG(MMC3_cmd);
 }
 static uint8 M115Read(uint32 A) { return EXPREGS[2]; }
-static void M115Power(void) {
-  GenMMC3Power();
-  SetWriteHandler(0x4100, 0x7FFF, M115Write);
-  SetReadHandler(0x5000, 0x5FFF, M115Read);
-}
 void Mapper115_Init(CartInfo *info) {
   // E2 is read back by the game, so it is saved with the bank registers.
-  Variant(info, 128, 512, 0, 0, M115PW, M115CW, 3, M115Power, 0);
+  Variant(info, 128, 512, 0, 0, M115PW, M115CW, 3);
+  MMC3_Power(info, {}, {{0x4100, 0x7FFF, M115Write}, {0x5000, 0x5FFF, nullptr, M115Read}});
 }
 
 // ---- 134 ----
@@ -235,9 +215,10 @@ static void M134Write(uint32 A, uint8 V) {
   FixMMC3CHR(MMC3_cmd);
   FixMMC3PRG(MMC3_cmd);
 }
-static void M134Power(void) { PowerWith(1, 0x6001, 0x6001, M134Write); }
 void Mapper134_Init(CartInfo *info) {
-  Variant(info, 256, 256, 0, 0, M134PW, M134CW, 4, M134Power, 1);
+  Variant(info, 256, 256, 0, 0, M134PW, M134CW, 4);
+  MMC3_Power(info, {0}, {{0x6001, 0x6001, M134Write}});
+  MMC3_Reset(info, {0});
 }
 
 // ---- 205 ----
@@ -251,9 +232,10 @@ static void M205Write(uint32 A, uint8 V) {
   if ((A & 0x6800) == 0x6800) EXPREGS[0] = V;
   FixBoth();
 }
-static void M205Power(void) { PowerWith(1, 0x4020, 0x7FFF, M205Write); }
 void Mapper205_Init(CartInfo *info) {
-  Variant(info, 512, 256, 8, 0, M205PW, M205CW, 1, M205Power, 1);
+  Variant(info, 512, 256, 8, 0, M205PW, M205CW, 1);
+  MMC3_Power(info, {0}, {{0x4020, 0x7FFF, M205Write}});
+  MMC3_Reset(info, {0});
 }
 
 // ---- 245 ----
@@ -265,10 +247,6 @@ static void M245CW(uint32 A, uint8 V) {
   EXPREGS[0] = V;
   FixMMC3PRG(MMC3_cmd);
 }
-static void M245Power(void) {
-  EXPREGS[0] = 0;
-  GenMMC3Power();
-}
 // Re-applying the CHR banks passes other values through the hook; the saved one is kept.
 static void M245Restore(int version) {
   const uint8 saved = EXPREGS[0];
@@ -277,7 +255,8 @@ static void M245Restore(int version) {
   FixMMC3PRG(MMC3_cmd);
 }
 void Mapper245_Init(CartInfo *info) {
-  Variant(info, 512, 256, 8, info->battery, M245PW, M245CW, 1, M245Power, 0);
+  Variant(info, 512, 256, 8, info->battery, M245PW, M245CW, 1);
+  MMC3_Power(info, {0}, {});
   GameStateRestore = M245Restore;
 }
 
@@ -307,7 +286,7 @@ static void M249Write(uint32 A, uint8 V) {
   EXPREGS[0] = V;
   FixBoth();
 }
-static void M249Power(void) { PowerWith(1, 0x5000, 0x5000, M249Write); }
 void Mapper249_Init(CartInfo *info) {
-  Variant(info, 512, 256, 8, info->battery, M249PW, M249CW, 1, M249Power, 0);
+  Variant(info, 512, 256, 8, info->battery, M249PW, M249CW, 1);
+  MMC3_Power(info, {0}, {{0x5000, 0x5000, M249Write}});
 }

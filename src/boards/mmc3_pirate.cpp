@@ -53,14 +53,9 @@ static void M121Write(uint32 A, uint8 V) {
   MMC3_CMDWrite(A, V);
 }
 static uint8 M121Read(uint32 A) { return 0x9F; }
-static void M121Power(void) {
-  GenMMC3Power();
-  SetWriteHandler(0x8000, 0x9FFF, M121Write);
-  SetReadHandler(0x5000, 0x5FFF, M121Read);
-}
 void Mapper121_Init(CartInfo *info) {
   GenMMC3_Init(info, 256, 256, 0, 0);
-  info->Power = M121Power;
+  MMC3_Power(info, {}, {{0x8000, 0x9FFF, M121Write}, {0x5000, 0x5FFF, nullptr, M121Read}});
 }
 
 // ---- 187 ----
@@ -102,19 +97,14 @@ static void M187Write(uint32 A, uint8 V) {
       break;
   }
 }
-static void M187Power(void) {
-  EXPREGS[0] = EXPREGS[1] = EXPREGS[2] = 0;
-  GenMMC3Power();
-  Write_IRQFM(0x4017, 0x40);
-  SetReadHandler(0x5000, 0x5FFF, M187Read);
-  SetWriteHandler(0x5000, 0x5FFF, M187ExWrite);
-  SetWriteHandler(0x8000, 0x8003, M187Write);
-}
+static void M187AfterPower(void) { Write_IRQFM(0x4017, 0x40); }
 void Mapper187_Init(CartInfo *info) {
   GenMMC3_Init(info, 256, 256, 0, 0);
   pwrap = M187PW;
   cwrap = M187CW;
-  info->Power = M187Power;
+  MMC3_Power(info, {0, 0, 0},
+             {{0x5000, 0x5FFF, M187ExWrite, M187Read}, {0x8000, 0x8003, M187Write}},
+             M187AfterPower);
   MMC3_SaveExtra(3);
 }
 
@@ -125,15 +115,10 @@ static void M189Write(uint32 A, uint8 V) {
   EXPREGS[0] = V | (V >> 4);
   FixMMC3PRG(MMC3_cmd);
 }
-static void M189Power(void) {
-  EXPREGS[0] = EXPREGS[1] = 0;
-  GenMMC3Power();
-  SetWriteHandler(0x4120, 0x7FFF, M189Write);
-}
 void Mapper189_Init(CartInfo *info) {
   GenMMC3_Init(info, 256, 256, 0, 0);
   pwrap = M189PW;
-  info->Power = M189Power;
+  MMC3_Power(info, {0, 0}, {{0x4120, 0x7FFF, M189Write}});
   MMC3_SaveExtra(2);
 }
 
@@ -170,29 +155,22 @@ static void M199Write(uint32 A, uint8 V) {
     MMC3_Write(A, V);
   }
 }
-static void M199Power(void) {
-  EXPREGS[0] = 0xFE;
-  EXPREGS[1] = 0xFF;
-  EXPREGS[2] = 1;
-  EXPREGS[3] = 3;
-  GenMMC3Power();
-  SetWriteHandler(0x8000, 0xFFFF, M199Write);
-}
 void Mapper199_Init(CartInfo *info) {
   GenMMC3_Init(info, 512, 256, 8, info->battery);
   pwrap = M199PW;
   cwrap = M199CW;
   mwrap = M199MW;
-  info->Power = M199Power;
+  MMC3_Power(info, {0xFE, 0xFF, 1, 3}, {{0x8000, 0xFFFF, M199Write}});
   MMC3_AddCHRRAM(8192);
   MMC3_SaveExtra(4);
 }
 
 // ---- 208 ----
 
-// The protection's XOR table, by the last value written to $5000-$57FF. Index bit 3 selects
-// the modified entries, where bit 0 clears $10, bit 1 clears $40 and bit 4 clears $08 of $59;
-// bits 2 and 5-7 are not decoded.
+// The protection's XOR table, by the last value written to $5000-$57FF, built from its known
+// first 32 entries: $59, except where index bit 3 is set, where bit 0 clears $10, bit 1 $40
+// and bit 4 $08 (bit 2 does not matter). Index bits 5-7 are taken as not decoded, so the
+// table repeats every 32 entries.
 static constexpr uint8 Lut208(int i) {
   if (!(i & 8)) return 0x59;
   uint8 clear = 0;
@@ -264,18 +242,13 @@ static void M8237Write(uint32 A, uint8 V) {
     }
   }
 }
-static void M8237Power(void) {
-  EXPREGS[0] = EXPREGS[1] = 0;
-  GenMMC3Power();
-  IRQa = 1;  // the board has no enable register
-  SetWriteHandler(0x5000, 0x5FFF, M8237ExWrite);
-  SetWriteHandler(0x8000, 0xFFFF, M8237Write);
-}
+static void M8237AfterPower(void) { IRQa = 1; }  // the board has no enable register
 void UNL8237_Init(CartInfo *info) {
   GenMMC3_Init(info, 256, 256, 0, 0);
   pwrap = M8237PW;
   cwrap = M8237CW;
-  info->Power = M8237Power;
+  MMC3_Power(info, {0, 0}, {{0x5000, 0x5FFF, M8237ExWrite}, {0x8000, 0xFFFF, M8237Write}},
+             M8237AfterPower);
   MMC3_SaveExtra(3);
   MMC3_AddExState(&cmdin, 1, 0, "CMDIN");
 }
@@ -285,14 +258,9 @@ void UNL8237_Init(CartInfo *info) {
 static const uint8 lut6035052[4] = {0, 2, 2, 3};
 static void M6035052Write(uint32 A, uint8 V) { EXPREGS[0] = lut6035052[V & 3]; }
 static uint8 M6035052Read(uint32 A) { return EXPREGS[0]; }
-static void M6035052Power(void) {
-  GenMMC3Power();
-  SetWriteHandler(0x4020, 0x7FFF, M6035052Write);
-  SetReadHandler(0x4020, 0x7FFF, M6035052Read);
-}
 void UNL6035052_Init(CartInfo *info) {
   GenMMC3_Init(info, 128, 256, 0, 0);
-  info->Power = M6035052Power;
+  MMC3_Power(info, {}, {{0x4020, 0x7FFF, M6035052Write, M6035052Read}});
   MMC3_SaveExtra(6);
 }
 
@@ -303,14 +271,9 @@ static void A9711Write(uint32 A, uint8 V) {
   EXPREGS[0] = V;
   FixMMC3PRG(MMC3_cmd);
 }
-static void A9711Power(void) {
-  EXPREGS[0] = EXPREGS[1] = EXPREGS[2] = 0;
-  GenMMC3Power();
-  SetWriteHandler(0x5000, 0x5FFF, A9711Write);
-}
 void UNLA9711_Init(CartInfo *info) {
   GenMMC3_Init(info, 256, 256, 0, 0);
-  info->Power = A9711Power;
+  MMC3_Power(info, {0, 0, 0}, {{0x5000, 0x5FFF, A9711Write}});
   MMC3_SaveExtra(3);
 }
 
@@ -330,14 +293,8 @@ static uint8 A9746Read(uint32 A) {
   if (A == 0x5800) return 0x3C;
   return 0x60;
 }
-static void A9746Power(void) {
-  GenMMC3Power();
-  SetWriteHandler(0x8000, 0xFFFF, A9746Write);
-  SetWriteHandler(0x4020, 0x7FFF, A9746Log);
-  SetReadHandler(0x4020, 0x7FFF, A9746Read);
-}
 void UNLA9746_Init(CartInfo *info) {
   GenMMC3_Init(info, 128, 256, 0, 0);
-  info->Power = A9746Power;
+  MMC3_Power(info, {}, {{0x8000, 0xFFFF, A9746Write}, {0x4020, 0x7FFF, A9746Log, A9746Read}});
   MMC3_SaveExtra(6);
 }

@@ -48,17 +48,11 @@ static void H2288Write(uint32 A, uint8 V) {
   else
     MMC3_CMDWrite(0x8001, V);
 }
-static void H2288Power(void) {
-  EXPREGS[0] = EXPREGS[1] = 0;
-  GenMMC3Power();
-  SetReadHandler(0x5000, 0x5FFF, H2288ExRead);
-  SetWriteHandler(0x5000, 0x5FFF, H2288ExWrite);
-  SetWriteHandler(0x8000, 0x8FFF, H2288Write);
-}
 void UNLH2288_Init(CartInfo *info) {
   GenMMC3_Init(info, 256, 256, 0, 0);
   pwrap = H2288PW;
-  info->Power = H2288Power;
+  MMC3_Power(info, {0, 0},
+             {{0x5000, 0x5FFF, H2288ExWrite, H2288ExRead}, {0x8000, 0x8FFF, H2288Write}});
   MMC3_SaveExtra(2);
 }
 
@@ -75,14 +69,9 @@ static void KOF97IRQWrite(uint32 A, uint8 V) {
   if (A == 0xF000) A = 0xE001;
   MMC3_IRQWrite(A, KOF97Unscramble(V));
 }
-static void KOF97Power(void) {
-  GenMMC3Power();
-  SetWriteHandler(0x8000, 0xA000, KOF97CMDWrite);
-  SetWriteHandler(0xC000, 0xF000, KOF97IRQWrite);
-}
 void UNLKOF97_Init(CartInfo *info) {
   GenMMC3_Init(info, 128, 256, 0, 0);
-  info->Power = KOF97Power;
+  MMC3_Power(info, {}, {{0x8000, 0xA000, KOF97CMDWrite}, {0xC000, 0xF000, KOF97IRQWrite}});
 }
 
 // ---- SL1632 ----
@@ -143,12 +132,6 @@ static void SL1632Write(uint32 A, uint8 V) {
   SL1632Sync();
 }
 
-static void SL1632Power(void) {
-  GenMMC3Power();
-  SetReadHandler(0x8000, 0xFFFF, CartBR);
-  SetWriteHandler(0x8000, 0xFFFF, SL1632Write);
-}
-
 static void SL1632Restore(int version) {
   if (brk & 2)
     GenMMC3Restore(version);
@@ -159,7 +142,7 @@ static void SL1632Restore(int version) {
 void UNLSL1632_Init(CartInfo *info) {
   GenMMC3_Init(info, 256, 512, 0, 0);
   cwrap = SL1632CW;
-  info->Power = SL1632Power;
+  MMC3_Power(info, {}, {{0x8000, 0xFFFF, SL1632Write, CartBR}});
   GameStateRestore = SL1632Restore;
   // Kept across power-on; a new game starts from zeros.
   for (uint8 &c : chrcmd) c = 0;

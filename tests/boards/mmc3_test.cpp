@@ -11,6 +11,7 @@
 #include "driver.h"
 #include "ines.h"
 #include "ppu.h"
+#include "state.h"
 #include "testhost.h"
 #include "tools/runner.h"
 #include "x6502.h"
@@ -260,6 +261,41 @@ TEST(Mmc3, UnifBoardsOfTheCore) {
   boardbench::Close();
 }
 
+// A game on the whole console: the PPU clocks the counter once per rendered line (the pre-render
+// line and the 240 visible ones), only while rendering is on.
+TEST(Mmc3, InterruptsPerFrameOnTheConsole) {
+  struct Case {
+    uint8 latch, dark;
+    int perframe;
+  } cases[] = {{19, 0, 12}, {60, 0, 3}, {0, 0, 241}, {255, 0, 0}, {19, 1, 0}};
+  for (const Case &k : cases) {
+    ASSERT_EQ(ZORVI_Initialize(), 1);
+    ASSERT_TRUE(runner::Load(ZORV_FIXTURE_DIR "/mmc3_irq.nes"));
+    RAM[0x11] = k.latch;
+    RAM[0x13] = k.dark;
+    runner::RunFrames(6, false);
+    EXPECT_EQ(RAM[0x10], k.perframe) << "latch " << int(k.latch) << (k.dark ? ", dark" : "");
+    ZORVI_CloseGame();
+    ZORVI_Kill();
+  }
+}
+
+// A row whose tag another row already uses (the loader's "CHRR", a nested row) gets its own.
+TEST(Mmc3, StateTagsStayUnique) {
+  static uint8 a[4], b[4], c[4], d[4], e[4];
+  static SFORMAT nested[] = {{d, 4, "EXPR"}, {nullptr, 0, nullptr}};
+  ResetExState(nullptr, nullptr);
+  AddExState(a, 4, 0, "CHRR");
+  AddExState(nested, SFNESTED, 0, nullptr);
+  MMC3_AddExState(b, 4, 0, "CHRROM");
+  MMC3_AddExState(c, 4, 0, "CHRR");
+  MMC3_AddExState(e, 4, 0, "EXPR");
+  MMC3_AddExState(e, 4, 0, "WRTW");
+  EXPECT_EQ(mmc3bench::Tags(), (std::vector<std::string>{"CHRR", "EXPR", "CHR1", "CHR2", "EXP1", "WRTW"}));
+  EXPECT_EQ(mmc3bench::StateRow("CHR1"), b);
+  ResetExState(nullptr, nullptr);
+}
+
 TEST(Mmc3, StateRoundTrip) {
   using mmc3bench::kCoreChange;
   using mmc3bench::kCoreSetup;
@@ -268,6 +304,11 @@ TEST(Mmc3, StateRoundTrip) {
       {"iNES 4 with CHR RAM", {{4, 16, 0, 0}}, kCoreSetup, kCoreChange, {}},
       {"HKROM", {{0, 16, 16, 0}, HKROM_Init}, kCoreSetup, kCoreChange, {}},
       {"TKROM", {{0, 16, 16, 0}, TKROM_Init}, kCoreSetup, kCoreChange, {}},
+      {"TEROM", {{0, 16, 16, 0}, TEROM_Init}, kCoreSetup, kCoreChange, {}},
+      {"TFROM", {{0, 16, 16, 0}, TFROM_Init}, kCoreSetup, kCoreChange, {}},
+      {"TGROM", {{0, 16, 16, 0}, TGROM_Init}, kCoreSetup, kCoreChange, {}},
+      {"TLROM", {{0, 16, 16, 0}, TLROM_Init}, kCoreSetup, kCoreChange, {}},
+      {"TSROM", {{0, 16, 16, 0}, TSROM_Init}, kCoreSetup, kCoreChange, {}},
   });
 }
 

@@ -8,6 +8,7 @@
 #include "cart.h"
 #include "crc32.h"
 #include "ppu.h"
+#include "savestate.h"
 #include "state.h"
 #include "x6502.h"
 #include "zorv.h"
@@ -254,12 +255,22 @@ void RunRoundTrips(const std::vector<RoundTrip> &rows) {
     const Snapshot saved = Save();
     const std::string before = Probe(r.reads);
     Restore(saved);
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ZORVSS_SaveFP(file), 1);
     Steps(r.change);
     Scribble(0x77);
     const std::string changed = Probe(r.reads);
     EXPECT_NE(changed, before) << "the changes changed nothing the game sees";
     Restore(saved);
-    EXPECT_EQ(Probe(r.reads), before);
+    EXPECT_EQ(Probe(r.reads), before) << "from the rows' bytes";
+    // The same through a state file, whose reader finds rows by their tags.
+    Steps(r.change);
+    Scribble(0x55);
+    std::rewind(file);
+    EXPECT_EQ(ZORVSS_LoadFP(file), 1);
+    EXPECT_EQ(Probe(r.reads), before) << "from a state file";
+    std::fclose(file);
     boardbench::Close();
   }
 }

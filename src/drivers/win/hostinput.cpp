@@ -9,6 +9,8 @@
 
 #include "hotkeys.h"
 #include "input.h"
+#include "joystick.h"
+#include "keyboard.h"
 #include "main.h"
 #include "window.h"
 
@@ -44,30 +46,6 @@ CFGSTRUCT InputConfig[] = {
     ENDCFGSTRUCT,
 };
 
-// ---- The host keyboard and joysticks ----
-// Until a host keyboard is attached every key reads as released and no joystick is present.
-static uint8 nokeys[256];
-static void NoUpdate(void) {}
-static uint8 *NoKeyboard(void) { return nokeys; }
-static int NoJoy(ButtConfig *) { return 0; }
-static void NoJoyClear(ButtConfig *bc) {
-  for (uint32 i = 0; i < bc->NumC && i < MAXBUTTCONFIG; i++)
-    if (bc->ButtType[i] == BUTTC_JOYSTICK) bc->DeviceNum[i] = 255;
-}
-static const char *NoKeyName(int) { return nullptr; }
-
-InputHost inputhost = {NoUpdate, NoKeyboard, NoUpdate, NoJoy, NoJoyClear, NoKeyName};
-
-// The key state of this frame, read once by ZORVD_UpdateInput.
-static const uint8 *curkeys = nokeys;
-
-static int Pressed(ButtConfig *bc) {
-  for (uint32 i = 0; i < bc->NumC && i < MAXBUTTCONFIG; i++)
-    if (bc->ButtType[i] == BUTTC_KEYBOARD && bc->ButtonNum[i] < 256 && curkeys[bc->ButtonNum[i]])
-      return 1;
-  return inputhost.testjoy(bc);
-}
-
 // ---- Defaults ----
 static void SetKey(ButtConfig *bc, uint8 code) {
   memset(bc, 0, sizeof *bc);
@@ -82,30 +60,40 @@ static void SetKeys(ButtConfig (&t)[N], const uint8 (&codes)[N]) {
   for (size_t i = 0; i < N; i++) SetKey(&t[i], codes[i]);
 }
 
-using namespace dik;
-static constexpr uint8 kPad1[10] = {LMENU, LCONTROL, TAB, RETURN, UP, DOWN, LEFT, RIGHT, 0, 0};
-static constexpr uint8 kPowerPad[12] = {O, P, LBRACKET, RBRACKET, K, L,
-                                        SEMICOLON, APOSTROPHE, M, COMMA, PERIOD, SLASH};
-static constexpr uint8 kQuizKing[6] = {Q, W, E, R, T, Y};
-static constexpr uint8 kHyperShot[4] = {Q, W, E, R};
-static constexpr uint8 kMahjong[21] = {Q, W, E, R, T, A, S, D, F, G, H,
-                                       J, K, L, Z, X, C, V, B, N, M};
-static constexpr uint8 kTopRider[8] = {Q, W, E, R, T, Y, U, I};
+static constexpr uint8 kPad1[10] = {
+    DIK_LMENU, DIK_LCONTROL, DIK_TAB, DIK_RETURN, DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT, 0, 0,
+};
+static constexpr uint8 kPowerPad[12] = {
+    DIK_O, DIK_P, DIK_LBRACKET, DIK_RBRACKET, DIK_K, DIK_L, DIK_SEMICOLON, DIK_APOSTROPHE, DIK_M,
+    DIK_COMMA, DIK_PERIOD, DIK_SLASH,
+};
+static constexpr uint8 kQuizKing[6] = {DIK_Q, DIK_W, DIK_E, DIK_R, DIK_T, DIK_Y};
+static constexpr uint8 kHyperShot[4] = {DIK_Q, DIK_W, DIK_E, DIK_R};
+static constexpr uint8 kMahjong[21] = {
+    DIK_Q, DIK_W, DIK_E, DIK_R, DIK_T, DIK_A, DIK_S, DIK_D, DIK_F, DIK_G, DIK_H, DIK_J, DIK_K,
+    DIK_L, DIK_Z, DIK_X, DIK_C, DIK_V, DIK_B, DIK_N, DIK_M,
+};
+static constexpr uint8 kTopRider[8] = {DIK_Q, DIK_W, DIK_E, DIK_R, DIK_T, DIK_Y, DIK_U, DIK_I};
 static constexpr uint8 kFkb[72] = {
-    F1, F2, F3, F4, F5, F6, F7, F8, K1, K2, K3, K4, K5, K6, K7, K8, K9, K0,
-    MINUS, EQUALS, BACKSLASH, BACK, ESCAPE, Q, W, E, R, T, Y, U, I, O, P, GRAVE,
-    LBRACKET, RETURN, LCONTROL, A, S, D, F, G, H, J, K, L, SEMICOLON, APOSTROPHE,
-    RBRACKET, NUMPAD0, LSHIFT, Z, X, C, V, B, N, M, COMMA, PERIOD, SLASH, RMENU,
-    RSHIFT, LMENU, SPACE, DELETE, END, NEXT, UP, LEFT, RIGHT, DOWN,
+    DIK_F1, DIK_F2, DIK_F3, DIK_F4, DIK_F5, DIK_F6, DIK_F7, DIK_F8, DIK_1, DIK_2, DIK_3, DIK_4,
+    DIK_5, DIK_6, DIK_7, DIK_8, DIK_9, DIK_0, DIK_MINUS, DIK_EQUALS, DIK_BACKSLASH, DIK_BACK,
+    DIK_ESCAPE, DIK_Q, DIK_W, DIK_E, DIK_R, DIK_T, DIK_Y, DIK_U, DIK_I, DIK_O, DIK_P, DIK_GRAVE,
+    DIK_LBRACKET, DIK_RETURN, DIK_LCONTROL, DIK_A, DIK_S, DIK_D, DIK_F, DIK_G, DIK_H, DIK_J, DIK_K,
+    DIK_L, DIK_SEMICOLON, DIK_APOSTROPHE, DIK_RBRACKET, DIK_NUMPAD0, DIK_LSHIFT, DIK_Z, DIK_X,
+    DIK_C, DIK_V, DIK_B, DIK_N, DIK_M, DIK_COMMA, DIK_PERIOD, DIK_SLASH, DIK_RMENU, DIK_RSHIFT,
+    DIK_LMENU, DIK_SPACE, DIK_DELETE, DIK_END, DIK_NEXT, DIK_UP, DIK_LEFT, DIK_RIGHT, DIK_DOWN,
 };
 static constexpr uint8 kSuborKb[96] = {
-    ESCAPE, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, NUMLOCK, GRAVE,
-    K1, K2, K3, K4, K5, K6, K7, K8, K9, K0, MINUS, EQUALS, BACK, INSERT, HOME, PRIOR,
-    PAUSE, DIVIDE, MULTIPLY, SUBTRACT, TAB, Q, W, E, R, T, Y, U, I, O, P, LBRACKET,
-    RBRACKET, RETURN, DELETE, 0xCA, NEXT, NUMPAD7, NUMPAD8, NUMPAD9, ADD, CAPITAL,
-    A, S, D, F, G, H, J, K, L, SEMICOLON, APOSTROPHE, NUMPAD4, NUMPAD5, NUMPAD6, LSHIFT,
-    Z, X, C, V, B, N, M, COMMA, PERIOD, SLASH, BACKSLASH, UP, NUMPAD1, NUMPAD2, NUMPAD3,
-    LCONTROL, LMENU, SPACE, LEFT, DOWN, RIGHT, NUMPAD0, DECIMAL, 0,
+    DIK_ESCAPE, DIK_F1, DIK_F2, DIK_F3, DIK_F4, DIK_F5, DIK_F6, DIK_F7, DIK_F8, DIK_F9, DIK_F10,
+    DIK_F11, DIK_F12, DIK_NUMLOCK, DIK_GRAVE, DIK_1, DIK_2, DIK_3, DIK_4, DIK_5, DIK_6, DIK_7,
+    DIK_8, DIK_9, DIK_0, DIK_MINUS, DIK_EQUALS, DIK_BACK, DIK_INSERT, DIK_HOME, DIK_PRIOR,
+    DIK_PAUSE, DIK_DIVIDE, DIK_MULTIPLY, DIK_SUBTRACT, DIK_TAB, DIK_Q, DIK_W, DIK_E, DIK_R, DIK_T,
+    DIK_Y, DIK_U, DIK_I, DIK_O, DIK_P, DIK_LBRACKET, DIK_RBRACKET, DIK_RETURN, DIK_DELETE, 0xCA,
+    DIK_NEXT, DIK_NUMPAD7, DIK_NUMPAD8, DIK_NUMPAD9, DIK_ADD, DIK_CAPITAL, DIK_A, DIK_S, DIK_D,
+    DIK_F, DIK_G, DIK_H, DIK_J, DIK_K, DIK_L, DIK_SEMICOLON, DIK_APOSTROPHE, DIK_NUMPAD4,
+    DIK_NUMPAD5, DIK_NUMPAD6, DIK_LSHIFT, DIK_Z, DIK_X, DIK_C, DIK_V, DIK_B, DIK_N, DIK_M,
+    DIK_COMMA, DIK_PERIOD, DIK_SLASH, DIK_BACKSLASH, DIK_UP, DIK_NUMPAD1, DIK_NUMPAD2, DIK_NUMPAD3,
+    DIK_LCONTROL, DIK_LMENU, DIK_SPACE, DIK_LEFT, DIK_DOWN, DIK_RIGHT, DIK_NUMPAD0, DIK_DECIMAL, 0,
 };
 
 static void TopRiderDefaults(void) { SetKeys(TopRiderButtons, kTopRider); }
@@ -128,14 +116,16 @@ void InputDefaults(void) {
 }
 
 // ---- Validation of stored bindings ----
+enum { kMaxAlternatives = 4 };
+
 static bool JoyCodeValid(uint16 c) {
-  if (c & JOYC_AXIS) return (c & ~(JOYC_AXIS | JOYC_AXISNEG | 3)) == 0 && (c & 3) <= 2;
+  if (c & JOYC_AXIS) return (c & ~(JOYC_AXIS | JOYC_NEGATIVE | 3)) == 0 && (c & 3) <= 2;
   if (c & JOYC_HAT) return (c & ~(JOYC_HAT | 0x33)) == 0;
   return c < 128;
 }
 
 int ButtConfigValid(const ButtConfig *bc) {
-  if (bc->NumC > MAXBUTTCONFIG) return 0;
+  if (bc->NumC > kMaxAlternatives) return 0;
   for (uint32 i = 0; i < bc->NumC; i++) {
     if (bc->ButtType[i] == BUTTC_KEYBOARD) {
       if (bc->ButtonNum[i] > 255) return 0;
@@ -172,11 +162,16 @@ void CheckInputConfig(void) {
 int InitDInput(void) { return 1; }
 
 void InitInputStuff(void) {
+  KeyboardInitialize();
+  InitJoysticks();
   for (const BindTable &b : kStored)
-    for (size_t i = 0; i < b.n; i++) inputhost.clearbc(&b.t[i]);
+    for (size_t i = 0; i < b.n; i++) JoyClearBC(&b.t[i]);
 }
 
-void DestroyInput(void) {}
+void DestroyInput(void) {
+  KillJoysticks();
+  KeyboardClose();
+}
 
 // ---- Device choice ----
 static bool PortReadsMouse(int k) { return k == SI_ZAPPER || k == SI_ARKANOID || k == SI_MOUSE; }
@@ -253,10 +248,10 @@ void UpdateGamepad(void) {
   for (int n = 0; n < 4; n++) {
     uint32 pad = 0;
     for (int b = 0; b < 8; b++)
-      if (Pressed(&GamePadConfig[n][b])) pad |= 1u << b;
+      if (DTestButton(&GamePadConfig[n][b])) pad |= 1u << b;
     if (rapid) {
-      if (Pressed(&GamePadConfig[n][8])) pad |= 0x01;
-      if (Pressed(&GamePadConfig[n][9])) pad |= 0x02;
+      if (DTestButton(&GamePadConfig[n][8])) pad |= 0x01;
+      if (DTestButton(&GamePadConfig[n][9])) pad |= 0x02;
     }
     // A pad cannot hold opposite directions: both read as released.
     if ((pad & 0xC0) == 0xC0) pad &= ~0xC0u;
@@ -269,18 +264,17 @@ void UpdateGamepad(void) {
 static uint32 Mask(ButtConfig *t, int n) {
   uint32 m = 0;
   for (int i = 0; i < n; i++)
-    if (Pressed(&t[i])) m |= 1u << i;
+    if (DTestButton(&t[i])) m |= 1u << i;
   return m;
 }
 
 static void Keys(ButtConfig *t, uint8 *out, int n) {
-  for (int i = 0; i < n; i++) out[i] = Pressed(&t[i]) ? 1 : 0;
+  for (int i = 0; i < n; i++) out[i] = DTestButton(&t[i]) ? 1 : 0;
 }
 
 void ZORVD_UpdateInput(void) {
-  inputhost.updatekeys();
-  curkeys = inputhost.keyboard();
-  inputhost.updatejoysticks();
+  KeyboardUpdateState();
+  UpdateJoysticks();
   KeyboardCommands();
 
   bool pads = false, mouse = false;
@@ -308,41 +302,6 @@ void ZORVD_UpdateInput(void) {
   }
   if (pads) UpdateGamepad();
   if (mouse) GetMouseData(MouseData);
-}
-
-// ---- Binding texts ----
-char *MakeButtString(ButtConfig *bc) {
-  std::string s;
-  char tmp[64];
-  for (uint32 i = 0; i < bc->NumC && i < MAXBUTTCONFIG; i++) {
-    if (i) s += ", ";
-    const unsigned code = bc->ButtonNum[i];
-    if (bc->ButtType[i] == BUTTC_KEYBOARD) {
-      s += "KB: ";
-      const char *name = inputhost.keyname(static_cast<int>(code));
-      if (name && *name) {
-        s.append(name, strnlen(name, 16));
-        snprintf(tmp, sizeof tmp, " (%02X)", code);
-      } else {
-        snprintf(tmp, sizeof tmp, "%02X", code);
-      }
-    } else {
-      s += "JS ";
-      int n = snprintf(tmp, sizeof tmp, "%d ", bc->DeviceNum[i]);
-      if (code & JOYC_AXIS)
-        snprintf(tmp + n, sizeof tmp - n, "axis %s%s", (code & 3) == 0 ? "x" : (code & 3) == 1 ? "y" : "z",
-                 (code & JOYC_AXISNEG) ? "-" : "+");
-      else if (code & JOYC_HAT)
-        snprintf(tmp + n, sizeof tmp - n, "hat %d:%d", (code >> 4) & 3, code & 3);
-      else
-        snprintf(tmp + n, sizeof tmp - n, "button %d", code & 127);
-    }
-    s += tmp;
-  }
-  if (s.size() > 511) s.resize(511);  // the text's fixed buffer
-  char *r = static_cast<char *>(malloc(s.size() + 1));
-  if (r) memcpy(r, s.c_str(), s.size() + 1);
-  return r;
 }
 
 // ---- Device names of a command line ----

@@ -7,53 +7,15 @@
 
 #include "config.h"
 #include "git.h"
+#include "joystick.h"
 #include "types.h"
 
-// The instance identifier of a joystick, as stored with a binding.
-struct JoyInstance {
-  uint32 Data1;
-  uint16 Data2, Data3;
-  uint8 Data4[8];
-};
-
-// One bindable control: pressed when any of its NumC alternatives is. Stored raw in the
-// configuration file, 84 bytes least significant byte first.
-struct ButtConfig {
-  uint8 ButtType[4];   // BUTTC_KEYBOARD or BUTTC_JOYSTICK
-  uint8 DeviceNum[4];  // joystick number in the current list, 255 when absent
-  uint16 ButtonNum[4]; // key code 0-255, or a joystick control code (JOYC_*)
-  uint32 NumC;         // alternatives in use, 0-4
-  JoyInstance DeviceInstance[4];
-};
-static_assert(sizeof(ButtConfig) == 84 && offsetof(ButtConfig, ButtonNum) == 8 &&
+// The stored record of one binding: its fields at fixed places, least significant byte first.
+static_assert(offsetof(ButtConfig, DeviceNum) == 4 && offsetof(ButtConfig, ButtonNum) == 8 &&
                   offsetof(ButtConfig, NumC) == 16 && offsetof(ButtConfig, DeviceInstance) == 20,
               "ButtConfig is stored raw in the configuration file");
 static_assert(std::endian::native == std::endian::little,
               "ButtConfig records are stored least significant byte first");
-
-enum { BUTTC_KEYBOARD = 0, BUTTC_JOYSTICK = 1, MAXBUTTCONFIG = 4 };
-// Joystick control codes: an axis direction, a hat direction (hat in bits 4-5, 0 up, 1 right,
-// 2 down, 3 left) or a button number 0-127.
-enum : uint16 { JOYC_AXIS = 0x8000, JOYC_AXISNEG = 0x4000, JOYC_HAT = 0x2000 };
-
-// Key codes (the PC keyboard's set-1 scan codes, extended keys with bit 7) this module and the
-// hot keys name.
-namespace dik {
-enum : uint8 {
-  ESCAPE = 0x01, K1 = 0x02, K2, K3, K4, K5, K6, K7, K8, K9, K0 = 0x0B, MINUS = 0x0C,
-  EQUALS = 0x0D, BACK = 0x0E, TAB = 0x0F, Q = 0x10, W, E, R, T, Y, U, I, O, P = 0x19,
-  LBRACKET = 0x1A, RBRACKET = 0x1B, RETURN = 0x1C, LCONTROL = 0x1D, A = 0x1E, S, D, F, G, H,
-  J, K, L = 0x26, SEMICOLON = 0x27, APOSTROPHE = 0x28, GRAVE = 0x29, LSHIFT = 0x2A,
-  BACKSLASH = 0x2B, Z = 0x2C, X, C, V, B, N, M = 0x32, COMMA = 0x33, PERIOD = 0x34,
-  SLASH = 0x35, RSHIFT = 0x36, MULTIPLY = 0x37, LMENU = 0x38, SPACE = 0x39, CAPITAL = 0x3A,
-  F1 = 0x3B, F2, F3, F4, F5, F6, F7, F8, F9, F10 = 0x44, NUMLOCK = 0x45, SCROLL = 0x46,
-  NUMPAD7 = 0x47, NUMPAD8 = 0x48, NUMPAD9 = 0x49, SUBTRACT = 0x4A, NUMPAD4 = 0x4B,
-  NUMPAD5 = 0x4C, NUMPAD6 = 0x4D, ADD = 0x4E, NUMPAD1 = 0x4F, NUMPAD2 = 0x50, NUMPAD3 = 0x51,
-  NUMPAD0 = 0x52, DECIMAL = 0x53, F11 = 0x57, F12 = 0x58, RCONTROL = 0x9D, DIVIDE = 0xB5,
-  RMENU = 0xB8, PAUSE = 0xC5, HOME = 0xC7, UP = 0xC8, PRIOR = 0xC9, LEFT = 0xCB, RIGHT = 0xCD,
-  END = 0xCF, DOWN = 0xD0, NEXT = 0xD1, INSERT = 0xD2, DELETE = 0xD3,
-};
-}
 
 // Port kinds and expansion kinds, as the core numbers them.
 enum { PORT_KINDS = 7, EXP_KINDS = 14 };
@@ -101,17 +63,6 @@ extern uint8 BWorldData[15];   // byte 0: 1 when a barcode waits; then up to 13 
 // The configuration rows of the device choice and of every stored binding table.
 extern CFGSTRUCT InputConfig[];
 
-// The keyboard and joystick layer this module reads; tests put fakes here.
-struct InputHost {
-  void (*updatekeys)(void);            // refresh the 256-entry key state
-  uint8 *(*keyboard)(void);            // the key state by key code, nonzero = down
-  void (*updatejoysticks)(void);       // forget this frame's joystick polls
-  int (*testjoy)(ButtConfig *bc);      // 1 when a joystick alternative is pressed
-  void (*clearbc)(ButtConfig *bc);     // re-bind joystick alternatives by instance identifier
-  const char *(*keyname)(int code);    // the system's name of a key, null when it has none
-};
-extern InputHost inputhost;
-
 // Bindings and device choice to their defaults (the bindings a start without a file has).
 void InputDefaults(void);
 // Drops every stored binding that is not well formed: more than four alternatives, a kind
@@ -132,8 +83,6 @@ void ZORVD_UpdateInput(void);
 // Builds JSreturn from the gamepad bindings: turbo on alternate frames, opposite directions
 // cancel.
 void UpdateGamepad(void);
-// A text describing the binding ("KB: name (1C), JS 0 axis x+"); the caller frees it.
-char *MakeButtString(ButtConfig *bc);
 
 // Device names of a command line.
 void Input1(const char *s);

@@ -1,5 +1,5 @@
 // Hot keys, tested in a fixed order once per frame. A key that selects a command acts on its new
-// press only (keyonce); fast-forward and the hue/tint steps act while held.
+// press only; fast-forward and the hue/tint steps act while held.
 #include "hotkeys.h"
 
 #include <cstdio>
@@ -7,12 +7,12 @@
 
 #include "corecalls.h"
 #include "hostinput.h"
+#include "keyboard.h"
 #include "movie.h"
 #include "throttle.h"
 #include "video.h"
 #include "vsuni.h"
 
-uint8 keyonce[256];
 int DIPS = 0;
 int barcoder = 0;
 char bbuf[32];
@@ -36,16 +36,6 @@ void ResetHotKeys(void) {
   bbuft = 0;
 }
 
-int NewPress(const uint8 *keys, int k) {
-  if (!keys[k]) {
-    keyonce[k] = 0;
-    return 0;
-  }
-  if (keyonce[k]) return 0;
-  keyonce[k] = 1;
-  return 1;
-}
-
 static bool BarcodeGame(void) { return InputType[2] == SIFC_BWORLD || cspec == SPECIALCART_BARCODE; }
 
 static void BarcodeKey(void) {
@@ -66,9 +56,9 @@ static void BarcodeKey(void) {
 }
 
 // Digit keys 0, then 1 to 9.
-static void DigitKeys(const uint8 *keys, bool shift) {
+static void DigitKeys(bool shift) {
   for (int n = 0; n < 10; n++) {
-    if (!NewPress(keys, n == 0 ? dik::K0 : dik::K1 + n - 1)) continue;
+    if (!KeyNewPress(n == 0 ? DIK_0 : DIK_1 + n - 1)) continue;
     if (barcoder) {
       if (bbuft <= 12) {
         bbuf[bbuft++] = static_cast<char>('0' + n);
@@ -86,60 +76,55 @@ static void DigitKeys(const uint8 *keys, bool shift) {
 }
 
 void KeyboardCommands(void) {
-  const uint8 *keys = inputhost.keyboard();
-  if ((InputType[2] == SIFC_FKB || InputType[2] == SIFC_SUBORKB) && cidisabled) {
-    // The emulated keyboard has the keys; a fast-forward held from before still ends with
-    // its key.
-    if (!keys[dik::GRAVE]) NoWaiting &= ~1;
-    return;
-  }
-  const bool shift = keys[dik::LSHIFT] || keys[dik::RSHIFT];
+  const uint8 *keys = GetKeyboard();
+  // Fast-forward follows its key, and ends when the emulated keyboard takes the keys.
+  FastForwardKey();
+  if (KeyboardCaptured()) return;  // no hot key while the emulated keyboard has the keys
+  const bool shift = keys[DIK_LSHIFT] || keys[DIK_RSHIFT];
 
-  if (NewPress(keys, dik::F4)) {
+  if (KeyNewPress(DIK_F4)) {
     if (shift) hotcalls.renderdisable(-1, 2);
     else hotcalls.renderdisable(2, -1);
   }
-  if (keys[dik::GRAVE]) NoWaiting |= 1;
-  else NoWaiting &= ~1;
 
   if (gametype == GIT_FDS) {
-    if (NewPress(keys, dik::F6)) hotcalls.fdsselect();
-    if (NewPress(keys, dik::F8)) hotcalls.fdsinsert();
+    if (KeyNewPress(DIK_F6)) hotcalls.fdsselect();
+    if (KeyNewPress(DIK_F8)) hotcalls.fdsinsert();
   }
-  if (NewPress(keys, dik::F9)) hotcalls.snapshot();
+  if (KeyNewPress(DIK_F9)) hotcalls.snapshot();
   if (gametype != GIT_NSF) {
-    if (NewPress(keys, dik::F5)) {
+    if (KeyNewPress(DIK_F5)) {
       if (shift) hotcalls.savemovie(nullptr);
       else hotcalls.savestate(nullptr);
     }
-    if (NewPress(keys, dik::F7)) {
+    if (KeyNewPress(DIK_F7)) {
       if (shift) hotcalls.loadmovie(nullptr);
       else hotcalls.loadstate(nullptr);
     }
   }
 
   if (gametype == GIT_VSUNI) {
-    if (NewPress(keys, dik::F8)) hotcalls.vscoin();
-    if (NewPress(keys, dik::F6)) {
+    if (KeyNewPress(DIK_F8)) hotcalls.vscoin();
+    if (KeyNewPress(DIK_F6)) {
       DIPS ^= 1;
       hotcalls.vsdipview();
     }
     if (DIPS & 1) {
       // The digit keys belong to the switches while the panel is shown.
       for (int n = 0; n < 8; n++)
-        if (NewPress(keys, dik::K1 + n)) hotcalls.vsdip(n);
+        if (KeyNewPress(DIK_1 + n)) hotcalls.vsdip(n);
       return;
     }
   } else {
-    if (NewPress(keys, dik::H)) hotcalls.selhue();
-    if (NewPress(keys, dik::T)) hotcalls.seltint();
-    if (keys[dik::SUBTRACT] || keys[dik::MINUS]) hotcalls.ntscdec();
-    if (keys[dik::ADD] || keys[dik::EQUALS]) hotcalls.ntscinc();
+    if (KeyNewPress(DIK_H)) hotcalls.selhue();
+    if (KeyNewPress(DIK_T)) hotcalls.seltint();
+    if (keys[DIK_SUBTRACT] || keys[DIK_MINUS]) hotcalls.ntscdec();
+    if (keys[DIK_ADD] || keys[DIK_EQUALS]) hotcalls.ntscinc();
     if (BarcodeGame()) {
-      if (NewPress(keys, dik::F8)) BarcodeKey();
+      if (KeyNewPress(DIK_F8)) BarcodeKey();
     } else {
       barcoder = 0;
     }
   }
-  DigitKeys(keys, shift);
+  DigitKeys(shift);
 }

@@ -4,7 +4,6 @@
 #pragma once
 #include "types.h"
 
-extern uint8 keyonce[256];  // 1 while a key has been found down since it was last found up
 extern int DIPS;            // bit 0 while the arcade DIP-switch panel is shown
 extern int barcoder;        // 1 while a barcode is being typed
 extern char bbuf[32];       // the digits typed
@@ -34,9 +33,7 @@ struct HotKeyCalls {
 };
 extern HotKeyCalls hotcalls;
 
-// 1 on a new press of key k (down now, not down at its last test); records the test.
-int NewPress(const uint8 *keys, int k);
 // The hot keys of this frame, from the key state of the host keyboard.
 void KeyboardCommands(void);
-// keyonce, DIPS and the barcode entry as a start finds them.
+// New-press records, DIPS and the barcode entry as a start finds them.
 void ResetHotKeys(void);

@@ -11,6 +11,7 @@
 #include "configtab.h"
 #include "driver.h"
 #include "fronttest.h"
+#include "heldkeys.h"
 #include "general.h"
 #include "hostinput.h"
 #include "hotkeys.h"
@@ -22,14 +23,7 @@
 
 namespace {
 
-uint8 keys[256];
 std::vector<std::string> calls;
-
-void NoUpdate() {}
-uint8 *Keys() { return keys; }
-int NoJoy(ButtConfig *) { return 0; }
-void NoClear(ButtConfig *) {}
-const char *NoName(int) { return nullptr; }
 
 void Log(const std::string &s) { calls.push_back(s); }
 void RenderDisable(int s, int b) { Log("render " + std::to_string(s) + " " + std::to_string(b)); }
@@ -61,22 +55,19 @@ using V = std::vector<std::string>;
 
 class FrontHotKeys : public ::testing::Test {
  protected:
-  InputHost savedhost;
   HotKeyCalls savedcalls;
   void SetUp() override {
     fronttest::ResetFront();
-    savedhost = inputhost;
+    heldkeys::Open();
     savedcalls = hotcalls;
-    inputhost = {NoUpdate, Keys, NoUpdate, NoJoy, NoClear, NoName};
     hotcalls = recorder;
-    memset(keys, 0, sizeof keys);
     ResetHotKeys();
     calls.clear();
     cidisabled = 0;
     Game(GIT_CART, SIFC_NONE, 0);
   }
   void TearDown() override {
-    inputhost = savedhost;
+    heldkeys::Close();
     hotcalls = savedcalls;
     SetConfigDefaults();
     ParseGIInput(nullptr);
@@ -89,15 +80,13 @@ class FrontHotKeys : public ::testing::Test {
   }
   // One frame's hot keys with these keys down; the calls it made.
   static V Frame(std::initializer_list<int> down) {
-    memset(keys, 0, sizeof keys);
-    for (int k : down) keys[k] = 0x80;
+    heldkeys::Hold(down);
+    KeyboardUpdateState();
     calls.clear();
     KeyboardCommands();
     return calls;
   }
 };
-
-using namespace dik;
 
 TEST_F(FrontHotKeys, EveryRowInItsOrder) {
   struct Row {
@@ -106,44 +95,45 @@ TEST_F(FrontHotKeys, EveryRowInItsOrder) {
     std::initializer_list<int> down;
     V want;
   } rows[] = {
-      {"F4", GIT_CART, 0, 0, {F4}, {"render 2 -1"}},
-      {"Shift+F4", GIT_CART, 0, 0, {LSHIFT, F4}, {"render -1 2"}},
-      {"right Shift+F4", GIT_CART, 0, 0, {RSHIFT, F4}, {"render -1 2"}},
-      {"F6 cart", GIT_CART, 0, 0, {F6}, {}},
-      {"F6 disk", GIT_FDS, 0, 0, {F6}, {"fdsselect"}},
-      {"F8 disk", GIT_FDS, 0, 0, {F8}, {"fdsinsert"}},
-      {"F8 cart", GIT_CART, 0, 0, {F8}, {}},
-      {"F9", GIT_CART, 0, 0, {F9}, {"snapshot"}},
-      {"F5", GIT_CART, 0, 0, {F5}, {"savestate"}},
-      {"Shift+F5", GIT_CART, 0, 0, {LSHIFT, F5}, {"savemovie"}},
-      {"F7", GIT_CART, 0, 0, {F7}, {"loadstate"}},
-      {"Shift+F7", GIT_CART, 0, 0, {RSHIFT, F7}, {"loadmovie"}},
-      {"F5 F7 NSF", GIT_NSF, 0, 0, {F5, F7}, {}},
-      {"F4 F9 digit NSF", GIT_NSF, 0, 0, {F4, F9, K3}, {"render 2 -1", "snapshot", "state 3"}},
-      {"F8 arcade", GIT_VSUNI, 0, 0, {F8}, {"coin"}},
-      {"F6 arcade", GIT_VSUNI, 0, 0, {F6}, {"dipview"}},
-      {"1 arcade", GIT_VSUNI, 0, 0, {K1}, {"state 1"}},
-      {"H T arcade", GIT_VSUNI, 0, 0, {H, T, MINUS, EQUALS}, {}},
-      {"H", GIT_CART, 0, 0, {H}, {"hue"}},
-      {"T", GIT_CART, 0, 0, {T}, {"tint"}},
-      {"minus", GIT_CART, 0, 0, {MINUS}, {"dec"}},
-      {"keypad minus", GIT_CART, 0, 0, {SUBTRACT}, {"dec"}},
-      {"equals", GIT_CART, 0, 0, {EQUALS}, {"inc"}},
-      {"keypad plus", GIT_CART, 0, 0, {ADD}, {"inc"}},
-      {"F8 barcode world", GIT_CART, SIFC_BWORLD, 0, {F8}, {"msg Enter Barcode"}},
-      {"F8 barcode board", GIT_CART, 0, SPECIALCART_BARCODE, {F8}, {"msg Enter Barcode"}},
-      {"0", GIT_CART, 0, 0, {K0}, {"state 0"}},
-      {"9", GIT_CART, 0, 0, {K9}, {"state 9"}},
-      {"Shift+5", GIT_CART, 0, 0, {LSHIFT, K5}, {"movie 5"}},
-      {"digits in order", GIT_CART, 0, 0, {K9, K0, K4}, {"state 0", "state 4", "state 9"}},
-      {"F5 captured keyboard", GIT_CART, SIFC_FKB, 0, {F5, F4, K1}, {}},
+      {"F4", GIT_CART, 0, 0, {DIK_F4}, {"render 2 -1"}},
+      {"Shift+F4", GIT_CART, 0, 0, {DIK_LSHIFT, DIK_F4}, {"render -1 2"}},
+      {"right Shift+F4", GIT_CART, 0, 0, {DIK_RSHIFT, DIK_F4}, {"render -1 2"}},
+      {"F6 cart", GIT_CART, 0, 0, {DIK_F6}, {}},
+      {"F6 disk", GIT_FDS, 0, 0, {DIK_F6}, {"fdsselect"}},
+      {"F8 disk", GIT_FDS, 0, 0, {DIK_F8}, {"fdsinsert"}},
+      {"F8 cart", GIT_CART, 0, 0, {DIK_F8}, {}},
+      {"F9", GIT_CART, 0, 0, {DIK_F9}, {"snapshot"}},
+      {"F5", GIT_CART, 0, 0, {DIK_F5}, {"savestate"}},
+      {"Shift+F5", GIT_CART, 0, 0, {DIK_LSHIFT, DIK_F5}, {"savemovie"}},
+      {"F7", GIT_CART, 0, 0, {DIK_F7}, {"loadstate"}},
+      {"Shift+F7", GIT_CART, 0, 0, {DIK_RSHIFT, DIK_F7}, {"loadmovie"}},
+      {"F5 F7 NSF", GIT_NSF, 0, 0, {DIK_F5, DIK_F7}, {}},
+      {"F4 F9 digit NSF", GIT_NSF, 0, 0, {DIK_F4, DIK_F9, DIK_3},
+       {"render 2 -1", "snapshot", "state 3"}},
+      {"F8 arcade", GIT_VSUNI, 0, 0, {DIK_F8}, {"coin"}},
+      {"F6 arcade", GIT_VSUNI, 0, 0, {DIK_F6}, {"dipview"}},
+      {"1 arcade", GIT_VSUNI, 0, 0, {DIK_1}, {"state 1"}},
+      {"H T arcade", GIT_VSUNI, 0, 0, {DIK_H, DIK_T, DIK_MINUS, DIK_EQUALS}, {}},
+      {"H", GIT_CART, 0, 0, {DIK_H}, {"hue"}},
+      {"T", GIT_CART, 0, 0, {DIK_T}, {"tint"}},
+      {"minus", GIT_CART, 0, 0, {DIK_MINUS}, {"dec"}},
+      {"keypad minus", GIT_CART, 0, 0, {DIK_SUBTRACT}, {"dec"}},
+      {"equals", GIT_CART, 0, 0, {DIK_EQUALS}, {"inc"}},
+      {"keypad plus", GIT_CART, 0, 0, {DIK_ADD}, {"inc"}},
+      {"F8 barcode world", GIT_CART, SIFC_BWORLD, 0, {DIK_F8}, {"msg Enter Barcode"}},
+      {"F8 barcode board", GIT_CART, 0, SPECIALCART_BARCODE, {DIK_F8}, {"msg Enter Barcode"}},
+      {"0", GIT_CART, 0, 0, {DIK_0}, {"state 0"}},
+      {"9", GIT_CART, 0, 0, {DIK_9}, {"state 9"}},
+      {"Shift+5", GIT_CART, 0, 0, {DIK_LSHIFT, DIK_5}, {"movie 5"}},
+      {"digits in order", GIT_CART, 0, 0, {DIK_9, DIK_0, DIK_4}, {"state 0", "state 4", "state 9"}},
+      {"F5 captured keyboard", GIT_CART, SIFC_FKB, 0, {DIK_F5, DIK_F4, DIK_1}, {}},
       {"cart, all at once", GIT_CART, 0, 0,
-       {K2, EQUALS, MINUS, T, H, F7, F5, F9, F4},
+       {DIK_2, DIK_EQUALS, DIK_MINUS, DIK_T, DIK_H, DIK_F7, DIK_F5, DIK_F9, DIK_F4},
        {"render 2 -1", "snapshot", "savestate", "loadstate", "hue", "tint", "dec", "inc",
         "state 2"}},
-      {"disk, all at once", GIT_FDS, 0, 0, {F5, F9, F8, F6, F4},
+      {"disk, all at once", GIT_FDS, 0, 0, {DIK_F5, DIK_F9, DIK_F8, DIK_F6, DIK_F4},
        {"render 2 -1", "fdsselect", "fdsinsert", "snapshot", "savestate"}},
-      {"arcade, all at once", GIT_VSUNI, 0, 0, {K1, F6, F8, F5},
+      {"arcade, all at once", GIT_VSUNI, 0, 0, {DIK_1, DIK_F6, DIK_F8, DIK_F5},
        {"savestate", "coin", "dipview", "dip 0"}},
   };
   for (const Row &r : rows) {
@@ -154,111 +144,100 @@ TEST_F(FrontHotKeys, EveryRowInItsOrder) {
   }
 }
 
-TEST_F(FrontHotKeys, NewPressOnlyAfterRelease) {
-  const uint8 up[256] = {};
-  uint8 down[256] = {};
-  down[F5] = 0x80;
-  EXPECT_EQ(NewPress(down, F5), 1);
-  EXPECT_EQ(keyonce[F5], 1);
-  EXPECT_EQ(NewPress(down, F5), 0);
-  EXPECT_EQ(NewPress(up, F5), 0);
-  EXPECT_EQ(keyonce[F5], 0);
-  EXPECT_EQ(NewPress(down, F5), 1);
-  ResetHotKeys();
-
+TEST_F(FrontHotKeys, CommandsOnNewPressesOnly) {
   // Holding F5 saves once; pressing again saves again.
-  EXPECT_EQ(Frame({F5}), V{"savestate"});
-  EXPECT_EQ(Frame({F5}), V{});
-  EXPECT_EQ(Frame({F5}), V{});
+  EXPECT_EQ(Frame({DIK_F5}), V{"savestate"});
+  EXPECT_EQ(Frame({DIK_F5}), V{});
+  EXPECT_EQ(Frame({DIK_F5}), V{});
   EXPECT_EQ(Frame({}), V{});
-  EXPECT_EQ(Frame({F5}), V{"savestate"});
+  EXPECT_EQ(Frame({DIK_F5}), V{"savestate"});
 
   // A key is only recorded where it is tested: F6 held in a cartridge game is a new press once
   // a disk game tests it.
-  EXPECT_EQ(Frame({F6}), V{});
+  EXPECT_EQ(Frame({DIK_F6}), V{});
   Game(GIT_FDS, 0, 0);
-  EXPECT_EQ(Frame({F6}), V{"fdsselect"});
-  EXPECT_EQ(Frame({F6}), V{});
+  EXPECT_EQ(Frame({DIK_F6}), V{"fdsselect"});
+  EXPECT_EQ(Frame({DIK_F6}), V{});
 }
 
 TEST_F(FrontHotKeys, SpritesAndBackgroundToggleBack) {
-  EXPECT_EQ(Frame({LSHIFT, F4}), V{"render -1 2"});
+  EXPECT_EQ(Frame({DIK_LSHIFT, DIK_F4}), V{"render -1 2"});
   EXPECT_EQ(Frame({}), V{});
-  EXPECT_EQ(Frame({LSHIFT, F4}), V{"render -1 2"});
+  EXPECT_EQ(Frame({DIK_LSHIFT, DIK_F4}), V{"render -1 2"});
   EXPECT_EQ(Frame({}), V{});
-  EXPECT_EQ(Frame({F4}), V{"render 2 -1"});
+  EXPECT_EQ(Frame({DIK_F4}), V{"render 2 -1"});
 }
 
 TEST_F(FrontHotKeys, FastForwardWhileHeld) {
   NoWaiting = 2;  // network data waiting: not the hot key's
-  Frame({GRAVE});
+  Frame({DIK_GRAVE});
   EXPECT_EQ(NoWaiting, 3);
-  Frame({GRAVE});
+  Frame({DIK_GRAVE});
   EXPECT_EQ(NoWaiting, 3);
   Frame({});
   EXPECT_EQ(NoWaiting, 2);
 }
 
-TEST_F(FrontHotKeys, FastForwardEndsWithItsKeyUnderKeyboardCapture) {
+TEST_F(FrontHotKeys, FastForwardEndsWhenTheEmulatedKeyboardTakesTheKeys) {
   Game(GIT_CART, SIFC_FKB, 0);
-  Frame({GRAVE});
+  Frame({DIK_GRAVE});
   EXPECT_EQ(NoWaiting, 1);
   cidisabled = 1;  // Scroll Lock while fast-forwarding: the keys go to the emulated keyboard
-  Frame({GRAVE});
-  EXPECT_EQ(NoWaiting, 1);
+  EXPECT_EQ(Frame({DIK_GRAVE, DIK_F5}), V{});
+  EXPECT_EQ(NoWaiting, 0);
   Frame({});
-  EXPECT_EQ(NoWaiting, 0);
-  Frame({GRAVE});  // a press under capture types on the emulated keyboard
-  EXPECT_EQ(NoWaiting, 0);
+  cidisabled = 0;
+  EXPECT_EQ(Frame({DIK_GRAVE}), V{});
+  EXPECT_EQ(NoWaiting, 1);
 }
 
 TEST_F(FrontHotKeys, ArcadeDipPanel) {
   Game(GIT_VSUNI, 0, 0);
-  EXPECT_EQ(Frame({F6}), V{"dipview"});
+  EXPECT_EQ(Frame({DIK_F6}), V{"dipview"});
   EXPECT_EQ(DIPS, 1);
   EXPECT_EQ(Frame({}), V{});
-  EXPECT_EQ(Frame({K1}), V{"dip 0"});
-  EXPECT_EQ(Frame({K8, K9, K0}), V{"dip 7"});
-  EXPECT_EQ(Frame({LSHIFT, K2}), V{"dip 1"});
-  EXPECT_EQ(Frame({F6}), V{"dipview"});
+  EXPECT_EQ(Frame({DIK_1}), V{"dip 0"});
+  EXPECT_EQ(Frame({DIK_8, DIK_9, DIK_0}), V{"dip 7"});
+  EXPECT_EQ(Frame({DIK_LSHIFT, DIK_2}), V{"dip 1"});
+  EXPECT_EQ(Frame({DIK_F6}), V{"dipview"});
   EXPECT_EQ(DIPS, 0);
-  EXPECT_EQ(Frame({K1}), V{"state 1"});
+  EXPECT_EQ(Frame({DIK_1}), V{"state 1"});
 }
 
 TEST_F(FrontHotKeys, BarcodeEntry) {
   Game(GIT_CART, SIFC_BWORLD, 0);
   memset(BWorldData, 0xEE, sizeof BWorldData);
-  EXPECT_EQ(Frame({F8}), V{"msg Enter Barcode"});
+  EXPECT_EQ(Frame({DIK_F8}), V{"msg Enter Barcode"});
   const int digits[14] = {4, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 7};
   std::string typed;
   for (int i = 0; i < 14; i++) {
     const int d = digits[i];
     if (i < 13) typed += char('0' + d);
-    EXPECT_EQ(Frame({d ? K1 + d - 1 : K0}), V{"msg Barcode: " + typed}) << i;
+    EXPECT_EQ(Frame({d ? DIK_1 + d - 1 : DIK_0}), V{"msg Barcode: " + typed}) << i;
     Frame({});
   }
   EXPECT_EQ(bbuft, 13);
-  EXPECT_EQ(Frame({F8}), V{"msg Barcode Entered"});
+  EXPECT_EQ(Frame({DIK_F8}), V{"msg Barcode Entered"});
   EXPECT_EQ(BWorldData[0], 1);
   EXPECT_EQ(std::string(reinterpret_cast<char *>(BWorldData + 1)), typed);
   EXPECT_EQ(barcoder, 0);
-  EXPECT_EQ(Frame({K3}), V{"state 3"});
+  EXPECT_EQ(Frame({DIK_3}), V{"state 3"});
 
   // An entry finished without digits hands over an empty barcode.
   Game(GIT_CART, 0, SPECIALCART_BARCODE);
   Frame({});
-  Frame({F8});
+  Frame({DIK_F8});
   Frame({});
-  EXPECT_EQ(Frame({F8}), (V{"datach ", "msg Barcode Entered"}));
+  EXPECT_EQ(Frame({DIK_F8}), (V{"datach ", "msg Barcode Entered"}));
   // Typing on the board, then a game without a reader ends the entry.
   Frame({});
-  Frame({F8});
-  Frame({K1});
+  Frame({DIK_F8});
+  Frame({DIK_1});
   EXPECT_EQ(barcoder, 1);
   Game(GIT_CART, 0, 0);
   Frame({});
   EXPECT_EQ(barcoder, 0);
-  EXPECT_EQ(Frame({K2}), V{"state 2"});
+  EXPECT_EQ(Frame({DIK_2}), V{"state 2"});
 }
 
 // ---- Through the core ----
@@ -290,8 +269,7 @@ class FrontHotKeysGame : public FrontHotKeys {
   }
   // The front end's poll with these keys down, then one emulated frame.
   static void Step(std::initializer_list<int> down) {
-    memset(keys, 0, sizeof keys);
-    for (int k : down) keys[k] = 0x80;
+    heldkeys::Hold(down);
     ZORVD_UpdateInput();
     Emulate();
   }
@@ -301,21 +279,19 @@ TEST_F(FrontHotKeysGame, F5ThenF7SavesAndLoadsSlotZero) {
   int status[10];
   ZORVSS_CheckSlotFiles(FNK_STATE, status);
   ASSERT_EQ(status[0], 0);
-  for (int f = 0; f < 4; f++) Step({LMENU});  // pad 1 A held
+  for (int f = 0; f < 4; f++) Step({DIK_LMENU});  // pad 1 A held
   ASSERT_EQ(RAM[0], 0x01);
-  memset(keys, 0, sizeof keys);
-  keys[F5] = keys[LMENU] = 0x80;
+  heldkeys::Hold({DIK_F5, DIK_LMENU});
   ZORVD_UpdateInput();
   ZORVSS_CheckSlotFiles(FNK_STATE, status);
   EXPECT_EQ(status[0], 1);
   for (int i = 1; i < 10; i++) EXPECT_EQ(status[i], 0) << i;
   Emulate();
   Step({});
-  Step({RETURN});
-  Step({RETURN});
+  Step({DIK_RETURN});
+  Step({DIK_RETURN});
   ASSERT_EQ(RAM[0], 0x08);  // Start now
-  memset(keys, 0, sizeof keys);
-  keys[F7] = 0x80;
+  heldkeys::Hold({DIK_F7});
   ZORVD_UpdateInput();
   EXPECT_EQ(RAM[0], 0x01);  // back to the saved frame
 }
@@ -338,8 +314,7 @@ TEST_F(FrontHotKeysGame, FastForwardKeyRaisesTheFrameRate) {
   ltime = 0;
   // Frames per second of the fake clock over 30 frames, with the keys held.
   auto rate = [](std::initializer_list<int> down) {
-    memset(keys, 0, sizeof keys);
-    for (int k : down) keys[k] = 0x80;
+    heldkeys::Hold(down);
     ZORVD_UpdateInput();  // the held key is seen before the first paced frame
     const uint64 start = now;
     for (int f = 0; f < 30; f++) {
@@ -353,7 +328,7 @@ TEST_F(FrontHotKeysGame, FastForwardKeyRaisesTheFrameRate) {
   };
   rate({});  // settle the pacing clock
   const double normal = rate({});
-  const double fast = rate({GRAVE});
+  const double fast = rate({DIK_GRAVE});
   EXPECT_EQ(NoWaiting & 1, 1);
   const double after = rate({});
   EXPECT_EQ(NoWaiting & 1, 0);
@@ -382,8 +357,7 @@ TEST_F(FrontHotKeysGame, ScrollLockCaptureTakesTheKeys) {
   memset(fkbkeys, 0, sizeof fkbkeys);
   AppWndProc(KeyEvent(plat::Key::ScrollLock));
   ASSERT_EQ(cidisabled, 1);
-  memset(keys, 0, sizeof keys);
-  keys[F5] = 0x80;
+  heldkeys::Hold({DIK_F5});
   ZORVD_UpdateInput();
   EXPECT_EQ(fkbkeys[4], 1);  // F5 is the keyboard's fifth key
   int status[10];
@@ -395,9 +369,9 @@ TEST_F(FrontHotKeysGame, ScrollLockCaptureTakesTheKeys) {
   AppWndProc(KeyEvent(plat::Key::ScrollLock));
   ASSERT_EQ(cidisabled, 0);
   memset(fkbkeys, 0, sizeof fkbkeys);
-  memset(keys, 0, sizeof keys);
+  heldkeys::Hold({});
   ZORVD_UpdateInput();  // F5 released
-  keys[F5] = 0x80;
+  heldkeys::Hold({DIK_F5});
   ZORVD_UpdateInput();
   EXPECT_EQ(fkbkeys[4], 0);  // not refreshed without capture
   ZORVSS_CheckSlotFiles(FNK_STATE, status);

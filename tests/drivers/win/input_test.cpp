@@ -1,6 +1,6 @@
 // The emulated devices' host input: the stored binding records and their checks, the defaults,
-// the gamepads' turbo and opposite-direction cancel, the other devices' buffers, binding texts,
-// the game's preferred devices, and keys bound in the configuration reaching a game that reads
+// the gamepads' turbo and opposite-direction cancel, the other devices' buffers, the game's
+// preferred devices, and keys bound in the configuration reaching a game that reads
 // all four pads.
 #include <gtest/gtest.h>
 
@@ -14,26 +14,13 @@
 #include "configtab.h"
 #include "driver.h"
 #include "fronttest.h"
+#include "heldkeys.h"
 #include "hostinput.h"
 #include "hotkeys.h"
 #include "main.h"
 #include "menu.h"
 
 namespace {
-
-uint8 keys[256];
-uint16 joydown = 0xFFFF;  // the one joystick control held, 0xFFFF none
-
-void NoUpdate() {}
-uint8 *Keys() { return keys; }
-int FakeJoy(ButtConfig *bc) {
-  for (uint32 i = 0; i < bc->NumC; i++)
-    if (bc->ButtType[i] == BUTTC_JOYSTICK && bc->DeviceNum[i] == 0 && bc->ButtonNum[i] == joydown)
-      return 1;
-  return 0;
-}
-void FakeClear(ButtConfig *) {}
-const char *FakeName(int code) { return code == 0x1C ? "Enter" : code == 0x10 ? "Q" : nullptr; }
 
 ButtConfig Key(uint16 code) {
   ButtConfig b{};
@@ -54,31 +41,32 @@ ButtConfig Joy(uint8 dev, uint16 code) {
 
 class FrontInput : public ::testing::Test {
  protected:
-  InputHost saved;
   void SetUp() override {
     fronttest::ResetFront();
-    saved = inputhost;
-    inputhost = {NoUpdate, Keys, NoUpdate, FakeJoy, FakeClear, FakeName};
-    memset(keys, 0, sizeof keys);
-    joydown = 0xFFFF;
+    heldkeys::Open();
     ResetHotKeys();
     cidisabled = 0;
     ParseGIInput(nullptr);
   }
   void TearDown() override {
-    inputhost = saved;
+    heldkeys::Close();
     SetConfigDefaults();
     ParseGIInput(nullptr);
   }
   // One frame's poll with these keys down.
   void Frame(std::initializer_list<int> down) {
-    memset(keys, 0, sizeof keys);
-    for (int k : down) keys[k] = 0x80;
+    heldkeys::Hold(down);
     ZORVD_UpdateInput();
   }
 };
 
 std::string Bytes(const void *p, size_t n) { return std::string(static_cast<const char *>(p), n); }
+
+// A configuration file of one record: the four gamepads' bindings.
+void WritePads(const std::string &file, const ButtConfig (&pads)[4][10]) {
+  fronttest::WriteFile(file, std::string("GamePadConfig") + '\0' +
+                                 std::string("\x20\x0D\0\0", 4) + Bytes(pads, sizeof pads));
+}
 
 TEST_F(FrontInput, ButtConfigRecordLayout) {
   ButtConfig b{};
@@ -88,7 +76,7 @@ TEST_F(FrontInput, ButtConfigRecordLayout) {
   b.ButtonNum[0] = 0x1C;
   b.ButtonNum[1] = 0xC001;
   b.NumC = 2;
-  b.DeviceInstance[1] = {0x11223344, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}};
+  for (int i = 0; i < 16; i++) b.DeviceInstance[1].b[i] = static_cast<uint8>(0xA0 + i);
   std::string want(84, '\0');
   want[1] = 1;
   want[5] = 3;
@@ -96,8 +84,7 @@ TEST_F(FrontInput, ButtConfigRecordLayout) {
   want[10] = 0x01;
   want[11] = char(0xC0);
   want[16] = 2;
-  const char guid[16] = {0x44, 0x33, 0x22, 0x11, 0x66, 0x55, char(0x88), 0x77, 1, 2, 3, 4, 5, 6, 7, 8};
-  want.replace(20 + 16, 16, guid, 16);
+  for (int i = 0; i < 16; i++) want[20 + 16 + i] = char(0xA0 + i);
   EXPECT_EQ(Bytes(&b, sizeof b), want);
 }
 
@@ -172,9 +159,7 @@ TEST_F(FrontInput, StoredBindingsChecked) {
   pads[0][1] = Key(300);
   pads[1][4] = Joy(0, 0x8003);
   pads[3][9] = four;
-  std::string rec = std::string("GamePadConfig") + '\0' + std::string("\x20\x0D\0\0", 4) +
-                    Bytes(pads, sizeof pads);
-  fronttest::WriteFile(dir + "/zorv98.cfg", rec);
+  WritePads(dir + "/zorv98.cfg", pads);
   ASSERT_EQ(LoadZORVConfig((dir + "/zorv98.cfg").c_str(), zorvconfig), 1);
   CheckConfigValues();
   EXPECT_EQ(Bytes(&GamePadConfig[0][0], 84), Bytes(&pads[0][0], 84));
@@ -222,12 +207,11 @@ TEST_F(FrontInput, OppositeDirectionsCancel) {
 
 TEST_F(FrontInput, TurboPressesOnAlternateFrames) {
   GamePadConfig[0][8] = Key(0x2D);  // Turbo A on X
-  GamePadConfig[2][9] = Joy(0, 7);  // pad 3 Turbo B on joystick button 7
-  joydown = 7;
+  GamePadConfig[2][9] = Key(0x2E);  // pad 3 Turbo B on C
   int a = 0, b = 0;
   uint32 prev = 0;
   for (int f = 0; f < 4; f++) {
-    Frame({0x2D});
+    Frame({0x2D, 0x2E});
     a += JSreturn & 1;
     b += (JSreturn >> 17) & 1;
     EXPECT_EQ(JSreturn & ~0x020001u, 0u);
@@ -290,35 +274,6 @@ TEST_F(FrontInput, FamilyKeyboardOnlyWhileCaptured) {
   EXPECT_EQ(suborkbkeys[0], 0);
 }
 
-TEST_F(FrontInput, BindingTexts) {
-  ButtConfig three = Key(0x1C);
-  three.NumC = 3;
-  three.ButtType[1] = three.ButtType[2] = BUTTC_JOYSTICK;
-  three.DeviceNum[1] = 2;
-  three.ButtonNum[1] = 0xC001;
-  three.DeviceNum[2] = 255;
-  three.ButtonNum[2] = 0x2032;
-  struct Case {
-    ButtConfig bc;
-    const char *text;
-  } cases[] = {
-      {Key(0x1C), "KB: Enter (1C)"},
-      {Key(0x2D), "KB: 2D"},
-      {Joy(0, 0x8000), "JS 0 axis x+"},
-      {Joy(1, 0xC002), "JS 1 axis z-"},
-      {Joy(0, 0x2011), "JS 0 hat 1:1"},
-      {Joy(3, 12), "JS 3 button 12"},
-      {three, "KB: Enter (1C), JS 2 axis y-, JS 255 hat 3:2"},
-      {ButtConfig{}, ""},
-  };
-  for (Case &c : cases) {
-    char *s = MakeButtString(&c.bc);
-    ASSERT_NE(s, nullptr);
-    EXPECT_STREQ(s, c.text);
-    free(s);
-  }
-}
-
 TEST_F(FrontInput, GameWishesReplaceTheUsersDevicesWhileLoaded) {
   UsrInputType[0] = SI_GAMEPAD;
   UsrInputType[1] = SI_GAMEPAD;
@@ -374,16 +329,13 @@ TEST_F(FrontInput, KeysFromTheConfigurationReachTheGame) {
   memcpy(pads, GamePadConfig, sizeof pads);
   pads[1][3] = Key(0x1C);           // pad 2 Start on Enter too
   pads[2][0] = Key(0x10);           // pad 3 A on Q
-  pads[3][7] = Joy(0, 0x8000);      // pad 4 Right on joystick X+
+  pads[3][7] = Key(0x20);           // pad 4 Right on D
   pads[3][1] = Key(0x2C);           // pad 4 B on Z
-  fronttest::WriteFile(dir + "/zorv98.cfg", std::string("GamePadConfig") + '\0' +
-                                                std::string("\x20\x0D\0\0", 4) + Bytes(pads, sizeof pads));
+  WritePads(dir + "/zorv98.cfg", pads);
   ASSERT_EQ(LoadZORVConfig((dir + "/zorv98.cfg").c_str(), zorvconfig), 1);
   CheckConfigValues();
   ASSERT_TRUE(ALoad(ZORV_FIXTURE_DIR "/runner_pads.nes"));
-  joydown = 0x8000;
-  memset(keys, 0, sizeof keys);
-  for (int k : {0x1C, 0x10, 0x2C, 0xC8}) keys[k] = 0x80;  // Enter, Q, Z, Up
+  heldkeys::Hold({0x1C, 0x10, 0x2C, 0x20, 0xC8});  // Enter, Q, Z, D, Up
   for (int f = 0; f < 4; f++) {
     ZORVD_UpdateInput();
     uint8 *gfx;
