@@ -2,10 +2,7 @@
 // poll that fills the buffers the core's devices read.
 #include "hostinput.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "hotkeys.h"
 #include "input.h"
@@ -39,11 +36,11 @@ uint8 suborkbkeys[96];
 uint32 HyperShotData, MahjongData, QuizKingData, FTrainerData, TopRiderData;
 uint8 BWorldData[15];
 
+// Each binding table is stored as its raw 84-byte records.
 CFGSTRUCT InputConfig[] = {
-    AC(UsrInputType),     AC(powerpadsc),     AC(QuizKingButtons),
-    AC(FTrainerButtons),  AC(HyperShotButtons), AC(MahjongButtons),
-    AC(GamePadConfig),    AC(fkbmap),         AC(suborkbmap),
-    ENDCFGSTRUCT,
+    AC(UsrInputType),    AC(powerpadsc),    AC(QuizKingButtons), AC(FTrainerButtons),
+    AC(HyperShotButtons), AC(MahjongButtons), AC(GamePadConfig),  AC(fkbmap),
+    AC(suborkbmap),      ENDCFGSTRUCT,
 };
 
 // ---- Defaults ----

@@ -9,7 +9,6 @@
 #include "hostinput.h"
 #include "keyboard.h"
 #include "movie.h"
-#include "throttle.h"
 #include "video.h"
 #include "vsuni.h"
 
@@ -36,7 +35,9 @@ void ResetHotKeys(void) {
   bbuft = 0;
 }
 
-static bool BarcodeGame(void) { return InputType[2] == SIFC_BWORLD || cspec == SPECIALCART_BARCODE; }
+static bool BarcodeGame(void) {
+  return InputType[2] == SIFC_BWORLD || cspec == SPECIALCART_BARCODE;
+}
 
 static void BarcodeKey(void) {
   barcoder ^= 1;
