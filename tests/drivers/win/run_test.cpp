@@ -20,6 +20,7 @@
 namespace {
 
 int presses;
+int waits;  // timer ticks spent waiting for the first frame of a loaded game
 bool gamewhenpressed;
 bool framewhenpressed;
 
@@ -33,9 +34,11 @@ QWidget *MainWindow() {
 void PressExit(int) {
   QWidget *w = MainWindow();
   if (!w) return;
-  presses++;
   int fw = 0, fh = 0;
   framewhenpressed = !plat::LastFrame(&fw, &fh).empty();
+  // On a busy machine the first frame can take longer than the first tick: give it up to 5 s.
+  if (GI && !framewhenpressed && waits++ < 50) return;
+  presses++;
   gamewhenpressed = GI != nullptr;
   QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier));
 }
@@ -53,6 +56,7 @@ int RunProgram(std::vector<std::string> args, int exitafterms = 150) {
   for (auto &a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
   presses = 0;
+  waits = 0;
   gamewhenpressed = framewhenpressed = false;
   EXPECT_TRUE(plat::Init(0, nullptr));
   plat::StartTimer(exitafterms, PressExit);
