@@ -66,13 +66,20 @@ int RunProgram(std::vector<std::string> args, int exitafterms = 150) {
 class FrontRun : public ::testing::Test {
  protected:
   std::string dir;
+  std::string audiodriver;
   void SetUp() override {
     fronttest::ResetFront();
     dir = fronttest::ScratchDir();
     zorv_programfile = dir + "/zorvane";
     zorv_idlesleep = 5;
+    // Runs without a sound device: the clock paces them and the first picture comes at once
+    // (the sound-paced run is FrontSoundDisk's).
+    const char *d = getenv("SDL_AUDIODRIVER");
+    audiodriver = d ? d : "dummy";
+    setenv("SDL_AUDIODRIVER", "none", 1);
   }
   void TearDown() override {
+    setenv("SDL_AUDIODRIVER", audiodriver.c_str(), 1);
     zorv_programfile.clear();
     zorv_idlesleep = 50;
     SetConfigDefaults();
