@@ -39,7 +39,7 @@ void RunGame(benchmark::State &state, const char *rom, int rate) {
 BENCHMARK_CAPTURE(RunGame, nestest, "nestest/nestest.nes", 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunGame, nestest_sound, "nestest/nestest.nes", 44100)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunGame, ppu_vbl_nmi, "ppu_vbl_nmi/ppu_vbl_nmi.nes", 44100)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(RunGame, instr_test_mmc1, "instr_test-v5/official_only.nes", 44100)
+BENCHMARK_CAPTURE(RunGame, instr_misc_mmc1, "instr_misc/instr_misc.nes", 44100)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunGame, mmc3, "mmc3_test_2/rom_singles/4-scanline_timing.nes", 44100)
     ->Unit(benchmark::kMicrosecond);
