@@ -1,6 +1,7 @@
 // The desktop layer on Qt 6 Widgets. Widgets only draw and forward what happens to the front
 // end's handler as plain events; every decision is the front end's.
 #include "plat.h"
+#include "plat_qt_image.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -72,6 +73,7 @@ int ButtonBits(Qt::MouseButtons b) {
 class Client : public QWidget {
  public:
   QImage image;
+  QRect target, clip;  // where the image goes (empty: everywhere) and what it may cover
   explicit Client(QWidget *parent) : QWidget(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
@@ -81,11 +83,10 @@ class Client : public QWidget {
  protected:
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);
-    if (image.isNull()) {
-      p.fillRect(rect(), Qt::black);
-      return;
-    }
-    p.drawImage(rect(), image);
+    if (image.isNull() || !target.isEmpty() || !clip.isEmpty()) p.fillRect(rect(), Qt::black);
+    if (image.isNull()) return;
+    if (!clip.isEmpty()) p.setClipRect(clip);
+    p.drawImage(target.isEmpty() ? rect() : target, image);
   }
   void mouseMoveEvent(QMouseEvent *e) override {
     Event ev{EventType::MouseMove};
@@ -457,12 +458,28 @@ std::string ItemText(int id) {
 void PresentFrame(const uint32_t *pixels, int w, int h) {
   if (!win || w <= 0 || h <= 0) return;
   QImage &img = win->client->image;
-  if (img.width() != w || img.height() != h) img = QImage(w, h, QImage::Format_RGB32);
+  if (img.width() != w || img.height() != h || img.format() != QImage::Format_RGB32)
+    img = QImage(w, h, QImage::Format_RGB32);
+  win->client->target = win->client->clip = QRect();
   for (int y = 0; y < h; y++) {
     uint32_t *dst = reinterpret_cast<uint32_t *>(img.scanLine(y));
     std::copy(pixels + static_cast<size_t>(y) * w, pixels + static_cast<size_t>(y + 1) * w, dst);
   }
   win->client->update();
+}
+
+void PresentImage(const QImage &img, const QRect &target, const QRect &clip) {
+  if (!win || img.isNull()) return;
+  win->client->image = img.convertToFormat(QImage::Format_RGB32);  // a copy of its own
+  win->client->target = target;
+  win->client->clip = clip;
+  win->client->update();
+}
+
+bool ClientArea(QRect *r) {
+  if (!win) return false;
+  *r = win->client->rect();
+  return true;
 }
 
 void ClearFrame() {

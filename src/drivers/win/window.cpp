@@ -9,9 +9,9 @@
 #include "hostinput.h"
 #include "main.h"
 #include "menu.h"
-#include "presenter.h"
 #include "soundout.h"
 #include "video.h"
+#include "../../video.h"  // the core's frame buffer and on-screen messages
 
 double winsizemulx = 1.0, winsizemuly = 1.0;
 double saspectw = 1.0, saspecth = 1.0;
