@@ -292,7 +292,6 @@ SurfResult BlitSurface(Surface *dst, const int drect[4], Surface *src, const int
     return SurfResult::Ok;
   }
   if (!RectInside(drect, dst->w, dst->h)) return SurfResult::Failed;
-  if (src->pf.bits == 8) dst->palette = dst->palette ? dst->palette : src->palette;
   Stretch(dst, drect, src, srect);
   if (dst->primary) ShowFull(dst);
   return SurfResult::Ok;
