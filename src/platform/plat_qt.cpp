@@ -381,6 +381,8 @@ void SetFullScreenStyle(bool fs) {
   if (fs) {
     win->menuBar()->setVisible(false);
     win->showFullScreen();
+    // Without a window manager the full-screen state alone does not size the window.
+    if (QScreen *s = win->screen()) win->setGeometry(s->geometry());
   } else {
     win->menuBar()->setVisible(menushown);
     win->setWindowState(win->windowState() & ~Qt::WindowFullScreen);
