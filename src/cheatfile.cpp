@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "safefile.h"
 #include "cheat.h"
 #include "driver.h"
 #include "general.h"
@@ -123,6 +124,7 @@ static bool WriteCheats(FILE *fp) {
   ZORVI_ListCheats(WriteOne, fp);
   return std::fflush(fp) == 0 && !std::ferror(fp);
 }
+static bool WriteCheatsTo(FILE *fp, void *) { return WriteCheats(fp); }
 
 static bool HaveCheats(void) {
   return ZORVI_GetCheat(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -142,22 +144,7 @@ static void SaveGameCheatFile(void) {
     std::remove(name.c_str());
     return;
   }
-  std::string tmp = name + ".tmp";
-  FILE *fp = ZORVD_UTF8fopen(tmp.c_str(), "wb");
-  if (!fp) {
-    ZORVD_PrintError(kSaveError);
-    return;
-  }
-  bool ok = WriteCheats(fp);
-  if (std::fclose(fp) != 0) ok = false;
-  if (ok && std::rename(tmp.c_str(), name.c_str()) != 0) {
-    // Hosts whose rename does not replace: the old file goes only once the new one is complete.
-    ok = std::remove(name.c_str()) == 0 && std::rename(tmp.c_str(), name.c_str()) == 0;
-  }
-  if (!ok) {
-    std::remove(tmp.c_str());
-    ZORVD_PrintError(kSaveError);
-  }
+  if (!ZORV_ReplaceFile(name.c_str(), WriteCheatsTo, nullptr)) ZORVD_PrintError(kSaveError);
 }
 
 void ZORV_FlushGameCheats(FILE *override, int nosave) {

@@ -11,8 +11,9 @@
 #include <string>
 #include "battery.h"
 #include "boards/boards.h"
+#include "boards/mmc1.h"
+#include "boards/mmc3.h"
 #include "bus.h"
-#include "cheat.h"
 #include "crc32.h"
 #include "file.h"
 #include "general.h"
@@ -32,15 +33,6 @@ uint32 ROM_size = 0, VROM_size = 0;
 uint8 *ROM = nullptr, *VROM = nullptr;
 uint8 *trainerpoo = nullptr;
 uint32 iNESGameCRC32 = 0;
-
-uint8 iNESIRQa;
-int32 iNESIRQLatch;
-int32 iNESIRQCount;
-uint16 iNESCHRBankList[8];
-
-void (*MapperReset)(void) = nullptr;
-void (*MapStateRestore)(int version) = nullptr;
-void (*MapClose)(void) = nullptr;
 
 // ---- Tables ----
 
@@ -139,49 +131,72 @@ struct NewBoard {
 // The newer boards, by iNES mapper number.
 constexpr NewBoard bmap[] = {
     {0, NROM_Init},
+    {1, Mapper1_Init},
     {2, UNROM_Init},
     {3, CNROM_Init},
+    {4, Mapper4_Init},
     {7, ANROM_Init},
     {11, Mapper11_Init},
+    {12, Mapper12_Init},
     {13, CPROM_Init},
     {36, Mapper36_Init},
+    {37, Mapper37_Init},
     {38, Mapper38_Init},
+    {44, Mapper44_Init},
+    {45, Mapper45_Init},
+    {47, Mapper47_Init},
+    {49, Mapper49_Init},
+    {52, Mapper52_Init},
     {66, MHROM_Init},
     {70, Mapper70_Init},
+    {74, Mapper74_Init},
     {78, Mapper78_Init},
     {87, Mapper87_Init},
     {93, SUNSOFT_UNROM_Init},
     {94, Mapper94_Init},
+    {105, Mapper105_Init},
     {107, Mapper107_Init},
     {113, Mapper113_Init},
+    {114, Mapper114_Init},
+    {115, Mapper115_Init},
+    {116, Mapper116_Init},
+    {118, TKSROM_Init},
+    {119, Mapper119_Init},
+    {121, Mapper121_Init},
+    {134, Mapper134_Init},
     {140, Mapper140_Init},
     {144, Mapper144_Init},
     {152, Mapper152_Init},
+    {155, Mapper155_Init},
+    {165, Mapper165_Init},
+    {171, Mapper171_Init},
     {180, Mapper180_Init},
+    {182, Mapper182_Init},
     {184, Mapper184_Init},
+    {187, Mapper187_Init},
+    {189, Mapper189_Init},
+    {191, Mapper191_Init},
+    {192, Mapper192_Init},
+    {194, Mapper194_Init},
+    {195, Mapper195_Init},
+    {196, Mapper196_Init},
+    {197, Mapper197_Init},
+    {198, Mapper198_Init},
+    {199, Mapper199_Init},
+    {205, Mapper205_Init},
+    {208, Mapper208_Init},
+    {215, Mapper215_Init},
+    {217, Mapper217_Init},
+    {218, UNLA9711_Init},
+    {219, UNLA9746_Init},
     {240, Mapper240_Init},
+    {245, Mapper245_Init},
+    {249, Mapper249_Init},
+    {250, Mapper250_Init},
+    {254, Mapper254_Init},
 };
-
-struct OldBoard {
-  int number;
-  void (*init)(void);
-};
-
-// The older boards, by iNES mapper number.
-constexpr OldBoard kOldBoards[] = {
-    {-1, nullptr},  // (end)
-};
-
-constexpr std::array<void (*)(void), 256> BuildMapInitTab() {
-  std::array<void (*)(void), 256> t{};
-  for (const OldBoard &b : kOldBoards)
-    if (b.number >= 0 && b.number < 256) t[b.number] = b.init;
-  return t;
-}
 
 }  // namespace
-
-const std::array<void (*)(void), 256> MapInitTab = BuildMapInitTab();
 
 // ---- Loading ----
 
@@ -493,84 +508,4 @@ void iNESGI(int h) {
       ResetCartMapping();
       break;
   }
-}
-
-// ---- The older boards' framework ----
-
-uint8 AWRAM(uint32 A) { return BoardWRAM[A - 0x6000]; }
-void BWRAM(uint32 A, uint8 V) { BoardWRAM[A - 0x6000] = V; }
-
-void iNESPower(void) {
-  const int type = MapperNo;
-
-  SetReadHandler(0x8000, 0xFFFF, CartBR);
-  GameStateRestore = iNESStateRestore;
-  MapClose = nullptr;
-  MapperReset = nullptr;
-  MapStateRestore = nullptr;
-
-  // No PRG chip 1 exists: $6000-$7FFF leave the page tables and get the work RAM handlers.
-  setprg8r(1, 0x6000, 0);
-  SetReadHandler(0x6000, 0x7FFF, AWRAM);
-  SetWriteHandler(0x6000, 0x7FFF, BWRAM);
-  ZORV_CheatAddRAM(8, 0x6000, BoardWRAM);
-
-  iNESIRQa = 0;
-  iNESIRQLatch = iNESIRQCount = 0;
-
-  // The battery RAM read from the save file survives power-on.
-  if (head.ROM_type & 2)
-    std::memset(GameMemBlock + 8192, 0, sizeof(GameMemBlock) - 8192);
-  else
-    std::memset(GameMemBlock, 0, sizeof(GameMemBlock));
-
-  setprg16(0x8000, 0);
-  iNESPRGBankList[0] = 0;
-  iNESPRGBankList[1] = 1;
-  setprg16(0xC000, ~0u);
-  iNESPRGBankList[2] = 0xFE;
-  iNESPRGBankList[3] = 0xFF;
-
-  if (VROM_size) {
-    setchr8(0);
-    for (int x = 0; x < 8; x++) iNESCHRBankList[x] = static_cast<uint16>(x);
-  } else {
-    setvram8(BoardCHRRAM);
-  }
-
-  ResetExState(nullptr, nullptr);
-  if (ZORVGameInfo && ZORVGameInfo->type == GIT_VSUNI)
-    AddExState(ZORV_VSUNI_STATEINFO, SFNESTED, 0, nullptr);
-  AddExState(BoardWRAM, 8192, 0, "WRAM");
-  if (type == 6 || type == 19 || type == 69 || type == 85 || type == 96)
-    AddExState(BoardExRAM, 32768, 0, "MEXR");
-  if ((!VROM_size || type == 6 || type == 19) && type != 13 && type != 96)
-    AddExState(BoardCHRRAM, 8192, 0, "CHRR");
-  if (head.ROM_type & 8) AddExState(BoardExtraNTRAM, 2048, 0, "EXNR");
-  if (type != 0 && type != 13 && type != 96) {
-    AddExState(MapperBytes, 32, 0, "MPBY");
-    AddExState(&iNESMirroring, 1, 0, "MIRR");
-    AddExState(&iNESIRQCount, 4, 1, "IRQC");
-    AddExState(&iNESIRQLatch, 4, 1, "IQL1");
-    AddExState(&iNESIRQa, 1, 0, "IRQA");
-    AddExState(iNESPRGBankList, 4, 0, "PBL");
-    for (int x = 0; x < 8; x++) {
-      char tag[8];
-      std::snprintf(tag, sizeof tag, "CBL%d", x);
-      AddExState(&iNESCHRBankList[x], 2, 1, tag);
-    }
-  }
-
-  if (type >= 0 && type < 256 && MapInitTab[type])
-    MapInitTab[type]();
-  else if (type)
-    ZORV_PrintError("iNES mapper #%d is not supported at all.", type);
-}
-
-void iNESStateRestore(int version) {
-  if (!MapperNo) return;
-  for (uint32 x = 0; x < 4; x++) setprg8(0x8000 + x * 8192, iNESPRGBankList[x]);
-  if (VROM_size)
-    for (uint32 x = 0; x < 8; x++) setchr1(x * 1024, iNESCHRBankList[x]);
-  if (MapStateRestore) MapStateRestore(version);
 }

@@ -1,8 +1,8 @@
-// The iNES loader: header, header fix-ups, hand-over to a board by mapper number; and the shared
-// memory, registers and power-on of the older boards it falls back on.
+// The iNES loader: header, header fix-ups, hand-over to a board by mapper number, else to the
+// older boards' framework (oldboards.h).
 #pragma once
-#include <array>
 #include "cart.h"
+#include "oldboards.h"
 #include "types.h"
 #include "zorv.h"
 
@@ -32,29 +32,3 @@ int iNESLoad(const char *name, ZORVFILE *fp);
 void iNESGI(int h);
 int NewiNES_Init(int number);
 void CheckHInfo(void);
-
-// ---- The older boards' framework ----
-// Fixed areas of GameMemBlock.
-inline uint8 *const BoardWRAM = GameMemBlock;                  // 8 KiB at $6000, battery area
-inline uint8 *const BoardExRAM = GameMemBlock + 8192;          // 32 KiB
-inline uint8 *const BoardCHRRAM = GameMemBlock + 40960;        // 8 KiB
-inline uint8 *const BoardExtraNTRAM = GameMemBlock + 49152;    // 2 KiB, four-screen slots 2-3
-inline uint8 *const iNESPRGBankList = GameMemBlock + 51200;    // 8 KiB banks at $8000-$E000
-inline uint8 *const MapperBytes = GameMemBlock + 51204;        // 32 board registers
-
-extern uint8 iNESIRQa;
-extern int32 iNESIRQLatch;
-extern int32 iNESIRQCount;
-extern uint16 iNESCHRBankList[8];
-
-extern void (*MapperReset)(void);
-extern void (*MapStateRestore)(int version);
-extern void (*MapClose)(void);
-
-// Older boards by mapper number; null where none.
-extern const std::array<void (*)(void), 256> MapInitTab;
-
-void iNESPower(void);
-void iNESStateRestore(int version);
-uint8 AWRAM(uint32 A);
-void BWRAM(uint32 A, uint8 V);

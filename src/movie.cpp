@@ -221,14 +221,14 @@ void ZORVMOV_Stop(void) {
     StopRecording();
 }
 
-void ZORVI_SaveMovie(const char *fname) {
+void ZORVI_SaveMovie(char *fname) {
   if (current > 0)
     StopRecording();
   else if (current == 0)
     StartRecording(fname);
 }
 
-void ZORVI_LoadMovie(const char *fname) {
+void ZORVI_LoadMovie(char *fname) {
   if (current < 0)
     StopPlayback();
   else if (current == 0)

@@ -14,8 +14,8 @@
 
 // Host calls. Each toggles: start or stop recording (to fname, or to the selected slot when
 // null); start or stop playback. Recording and playback exclude each other.
-void ZORVI_SaveMovie(const char *fname);
-void ZORVI_LoadMovie(const char *fname);
+void ZORVI_SaveMovie(char *fname);
+void ZORVI_LoadMovie(char *fname);
 // Selects slot w (0-9), or hides the slot row with -1.
 void ZORVI_SelectMovie(int w);
 

@@ -33,20 +33,17 @@
 #include "movie.h"
 #include "netplay.h"
 #include "ppu.h"
+#include "safefile.h"
 #include "sound.h"
 #include "state.h"
 #include "video.h"
 #include "x6502.h"
 #include "zorv.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 int (*ZORV_NetplaySendFileHook)(int cmd, const char *path) = nullptr;
 
 enum { kSlots = 10, kShowFrames = 180, kHeaderSize = 16, kChunkHead = 5, kEntryHead = 8 };
-enum : uint32 { kMaxStateBytes = 64u << 20 };  // far beyond any machine's rows
+enum : uint32 { kMaxStateBytes = 16u << 20 };  // far beyond any machine's rows, disks included
 enum : int { kOldIRQVersion = 9500 };          // older states kept stale interrupt lines
 enum : int { kNetSendState = 0x80 };           // play-protocol command carrying a state file
 
@@ -201,8 +198,7 @@ static bool ParseChunk(Staged &s, size_t start, uint32 size, const SFORMAT *list
     const uint32 len = ZORV_de32lsb(&s.data[pos + 4]);
     pos += kEntryHead;
     if (len > end - pos) return false;
-    if (list)
-      if (const SFORMAT *row = FindRow(list, tag, len)) s.entries.push_back({row, pos});
+    if (const SFORMAT *row = FindRow(list, tag, len)) s.entries.push_back({row, pos});
     pos += len;
   }
   return true;
@@ -267,41 +263,13 @@ int ZORVSS_LoadFP(FILE *st) {
 
 // ---- Files and slots ----
 
-#ifdef _WIN32
-static std::wstring Wide(const char *s) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
-  std::wstring w(n > 0 ? n : 1, L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s, -1, &w[0], n);
-  return w;
-}
-static bool MoveOver(const char *from, const char *to) {
-  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
-static void Delete(const char *name) { DeleteFileW(Wide(name).c_str()); }
-#else
-static bool MoveOver(const char *from, const char *to) { return std::rename(from, to) == 0; }
-static void Delete(const char *name) { std::remove(name); }
-#endif
-
 // The state goes to "<name>.tmp" first and replaces the old file only once it is complete.
-static bool WriteStateFile(const char *fn) {
-  const std::string tmp = std::string(fn) + ".tmp";
-  FILE *fp = ZORVD_UTF8fopen(tmp.c_str(), "wb");
-  if (!fp) return false;
-  bool ok = ZORVSS_SaveFP(fp) != 0;
-  ok = (std::fclose(fp) == 0) && ok;
-  ok = ok && MoveOver(tmp.c_str(), fn);
-  if (!ok) Delete(tmp.c_str());
-  return ok;
-}
+static bool WriteState(FILE *fp, void *) { return ZORVSS_SaveFP(fp) != 0; }
+static bool WriteStateFile(const char *fn) { return ZORV_ReplaceFile(fn, WriteState, nullptr); }
 
-// The named file, or the selected slot's; null when no name can be made. Freed by the caller.
-static char *StateFileName(const char *fname) {
-  if (!fname) return ZORV_MakeFName(FNK_STATE, CurrentState, nullptr);
-  const size_t n = std::strlen(fname) + 1;
-  char *r = static_cast<char *>(ZORV_malloc(static_cast<uint32>(n)));
-  if (r) std::memcpy(r, fname, n);
-  return r;
+// The selected slot's file name when the host named none; freed by the caller (null is fine).
+static char *SlotFileName(const char *fname) {
+  return fname ? nullptr : ZORV_MakeFName(FNK_STATE, CurrentState, nullptr);
 }
 
 int ZORVSS_Save(const char *fname) {
@@ -310,9 +278,10 @@ int ZORVSS_Save(const char *fname) {
     ZORV_DispMessage("Cannot save ZVS in GG screen.");
     return 0;
   }
-  char *fn = StateFileName(fname);
+  char *slotfn = SlotFileName(fname);
+  const char *fn = fname ? fname : slotfn;
   const bool ok = fn && WriteStateFile(fn);
-  ZORV_free(fn);
+  ZORV_free(slotfn);
   if (!ok) {
     ZORV_DispMessage("State %d save error.", CurrentState);
     return 0;
@@ -329,9 +298,10 @@ int ZORVSS_Load(const char *fname) {
     ZORV_DispMessage("Cannot load ZVS in GG screen.");
     return 0;
   }
-  char *fn = StateFileName(fname);
+  char *slotfn = SlotFileName(fname);
+  const char *fn = fname ? fname : slotfn;
   FILE *fp = fn ? ZORVD_UTF8fopen(fn, "rb") : nullptr;
-  ZORV_free(fn);
+  ZORV_free(slotfn);
   if (!fp) {
     ZORV_DispMessage("State %d load error.", CurrentState);
     if (!fname) SaveStateStatus[CurrentState] = 0;
@@ -390,7 +360,7 @@ static void SendStateToPeers(void) {
   if (FILE *fp = ZORVD_UTF8fopen(fn, "wb")) {
     const bool ok = ZORVSS_SaveFP(fp) != 0;
     if (std::fclose(fp) == 0 && ok) ZORV_NetplaySendFileHook(kNetSendState, fn);
-    Delete(fn);
+    std::remove(fn);
   }
   ZORV_free(fn);
 }

@@ -672,6 +672,7 @@ void ZORVSND_Power(void) {
   for (uint32 &c : ChannelBC) c = 0;
   soundtsoffs = 0;
   LoadDMCPeriod(DMCFormat);
+  DMCacc = 0;  // the output unit starts as at the first power-on, whatever ran before
 }
 
 SFORMAT ZORVSND_STATEINFO[] = {

@@ -3,6 +3,7 @@
 //
 // Overlay colours are host palette indices 0-6 (palette.cpp). A shaded pixel keeps its colour
 // number and moves to the all-emphasis row ($C0), which is the colour dimmed to three quarters.
+#include "safefile.h"
 #include "video.h"
 #include <zlib.h>
 #include <array>
@@ -233,23 +234,12 @@ int ZORV_SaveSnapshotAs(const char *fn) {
   if (!XBuf || !fn || first < 0 || last >= kLines || last < first) return 0;
   // Written under a temporary name and renamed when complete, so a failure mid-way never
   // leaves a damaged picture under the real name.
-  size_t len = std::strlen(fn);
-  char *tmp = static_cast<char *>(ZORV_malloc(uint32(len + 6)));
-  if (!tmp) return 0;
-  std::memcpy(tmp, fn, len);
-  std::memcpy(tmp + len, ".part", 6);
-  int ok = 0;
-  FILE *fp = ZORVD_UTF8fopen(tmp, "wb");
-  if (fp) {
-    bool written = WritePNG(fp, first, last);
-    written = (std::fclose(fp) == 0) && written;
-    if (written && std::rename(tmp, fn) == 0)
-      ok = 1;
-    else
-      std::remove(tmp);
-  }
-  ZORV_free(tmp);
-  return ok;
+  struct Lines { int first, last; } lines = {first, last};
+  auto write = [](FILE *fp, void *ctx) {
+    const Lines *l = static_cast<const Lines *>(ctx);
+    return WritePNG(fp, l->first, l->last);
+  };
+  return ZORV_ReplaceFile(fn, write, &lines) ? 1 : 0;
 }
 
 // Writes the next free numbered snapshot; the number used, or -1.

@@ -276,7 +276,15 @@ void X6502_Debug(void (*CPUHook)(X6502 *), uint8 (*ReadHook)(X6502 *, uint32),
   X6502_Run = debugmode ? X6502_RunDebug : X6502_RunNormal;
 }
 
-void X6502_StateRestored(void) { X.mooPI = X.P; }
+// A state may come from a file or a peer: keep the budget and the extra cycles within what one
+// slice can leave behind (a DMA plus a jam and an interrupt), so the next slice stays short.
+void X6502_StateRestored(void) {
+  X.mooPI = X.P;
+  if (X.count > 48 * 1024) X.count = 48 * 1024;
+  if (X.count < -48 * 1024) X.count = -48 * 1024;
+  if (X.tcount < 0) X.tcount = 0;
+  if (X.tcount > 1024) X.tcount = 1024;
+}
 
 void X6502_IRQBegin(int w) { X.IRQlow |= (uint32)w; }
 void X6502_IRQEnd(int w) { X.IRQlow &= ~(uint32)w; }

@@ -145,7 +145,7 @@ TEST_F(Battery, FailedWriteKeepsTheOldSave) {
 // and a failing write at close leaves the old save and still closes the game.
 TEST_F(Battery, OlderBoardWorkRamRoundTrip) {
   ZORVGameInfo = nullptr;
-  const std::string path = boardbench::WriteFile("batt.nes", boardbench::MakeImage({1, 2, 1, 2}));
+  const std::string path = boardbench::WriteFile("batt.nes", boardbench::MakeImage({9, 2, 1, 2}));
   ASSERT_TRUE(boardbench::LoadFile(path));
   EXPECT_EQ(iNESCart.SaveGame[0], BoardWRAM);
   EXPECT_EQ(ARead[0x6000](0x6000), 0) << "work RAM starts zeroed";

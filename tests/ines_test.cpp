@@ -332,7 +332,7 @@ TEST_F(INES, Trainer) {
   boardbench::Close();
 
   // The older boards' work RAM holds it.
-  ASSERT_TRUE(LoadBytes(boardbench::MakeImage({1, 2, 1, 4})));
+  ASSERT_TRUE(LoadBytes(boardbench::MakeImage({9, 2, 1, 4})));
   EXPECT_EQ(ARead[0x7000], AWRAM);
   for (uint32 x : {0u, 1u, 0x80u, 0x1FFu}) EXPECT_EQ(BoardWRAM[0x1000 + x], x & 0xFF);
   EXPECT_EQ(BoardWRAM[0x1200], 0);

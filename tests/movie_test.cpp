@@ -17,7 +17,7 @@ class Movie : public GameTest {
   std::string Events() { return Bytes().substr(start.size()); }
   void Record() {
     start = StateBytes();
-    ZORVI_SaveMovie(fn.c_str());
+    ZORVI_SaveMovie(Arg(fn));
     ASSERT_TRUE(ZORVMOV_IsRecording());
   }
   void Update(uint8 a, uint8 b = 0, uint8 c = 0, uint8 d = 0) {
@@ -97,7 +97,7 @@ TEST_F(Movie, PlaybackRebuildsThePadsAndStopsAtTheEnd) {
   ZORVI_SaveMovie(nullptr);
 
   Frames(5);
-  ZORVI_LoadMovie(fn.c_str());
+  ZORVI_LoadMovie(Arg(fn));
   ASSERT_TRUE(ZORVMOV_IsPlaying());
   EXPECT_TRUE(Shows("-playing movie 0-"));
   EXPECT_EQ(StateBytes(), start) << "playback starts from the movie's state";
@@ -118,7 +118,7 @@ TEST_F(Movie, PlaybackRebuildsThePadsAndStopsAtTheEnd) {
 
 TEST_F(Movie, FileEndingAfterItsStateStopsAtTheFirstUpdate) {
   testhost::WriteFile(fn, StateBytes());
-  ZORVI_LoadMovie(fn.c_str());
+  ZORVI_LoadMovie(Arg(fn));
   ASSERT_TRUE(ZORVMOV_IsPlaying());
   Update(0);
   EXPECT_FALSE(ZORVMOV_IsPlaying());
@@ -128,7 +128,7 @@ TEST_F(Movie, FileEndingAfterItsStateStopsAtTheFirstUpdate) {
 TEST_F(Movie, ReaderTakesTheLongDeltaFormsToo) {
   // One delta byte of 0 is followed by bits 8-15; two of 0 by bits 16-23.
   testhost::WriteFile(fn, StateBytes() + std::string("\x20\x00\x02\x41\x00\x00\x01\xA0\x01", 9));
-  ZORVI_LoadMovie(fn.c_str());
+  ZORVI_LoadMovie(Arg(fn));
   uint8 js[4] = {};
   int pressedat = -1, rightat = -1;
   for (int i = 0; i < 0x200 + 0x10000 + 5 && ZORVMOV_IsPlaying(); i++) {
@@ -145,12 +145,12 @@ TEST_F(Movie, TogglesAndTheirHooks) {
   Record();
   EXPECT_EQ(ZORV_MoviePadsHook, ZORVMOV_AddJoy);
   EXPECT_EQ(ZORV_MoviePlayingHook, nullptr) << "host commands go through while recording";
-  ZORVI_LoadMovie(fn.c_str());  // nothing while recording
+  ZORVI_LoadMovie(Arg(fn));  // nothing while recording
   EXPECT_TRUE(ZORVMOV_IsRecording());
   ZORVI_SaveMovie(nullptr);
   EXPECT_EQ(ZORV_MoviePadsHook, nullptr);
 
-  ZORVI_LoadMovie(fn.c_str());
+  ZORVI_LoadMovie(Arg(fn));
   ASSERT_TRUE(ZORVMOV_IsPlaying());
   EXPECT_EQ(ZORV_MoviePlayingHook, ZORVMOV_IsPlaying);
   const std::string before = Bytes();
@@ -166,17 +166,17 @@ TEST_F(Movie, TogglesAndTheirHooks) {
 TEST_F(Movie, FilesThatDoNotOpenOrHoldNoStateChangeNothing) {
   Frames(3);
   const std::string before = StateBytes();
-  ZORVI_LoadMovie(Path("missing.zvm").c_str());
+  ZORVI_LoadMovie(Arg(Path("missing.zvm")));
   EXPECT_FALSE(ZORVMOV_IsPlaying());
   testhost::WriteFile(fn, "ZVS\xFF garbage");
-  ZORVI_LoadMovie(fn.c_str());
+  ZORVI_LoadMovie(Arg(fn));
   EXPECT_FALSE(ZORVMOV_IsPlaying());
   EXPECT_EQ(StateBytes(), before);
-  ZORVI_SaveMovie(Path("no/such/folder/x.zvm").c_str());
+  ZORVI_SaveMovie(Arg(Path("no/such/folder/x.zvm")));
   EXPECT_FALSE(ZORVMOV_IsRecording());
   if (std::FILE *probe = std::fopen("/dev/full", "wb")) {  // the state cannot be written
     std::fclose(probe);
-    ZORVI_SaveMovie("/dev/full");
+    ZORVI_SaveMovie(Arg("/dev/full"));
     EXPECT_FALSE(ZORVMOV_IsRecording());
     EXPECT_TRUE(Shows("Movie 0 write error."));
   }
@@ -187,14 +187,14 @@ TEST_F(Movie, LoadingAStateStopsTheRecording) {
   ZORVSS_Save(st.c_str());
   Record();
   Update(1);
-  ZORVI_LoadState(st.c_str());
+  ZORVI_LoadState(Arg(st));
   EXPECT_FALSE(ZORVMOV_IsRecording());
   EXPECT_EQ(Hex(Events()), Hex(std::string("\x00\xA0\x01", 3))) << "the movie is complete";
   EXPECT_TRUE(Shows("State 0 loaded."));
 
-  ZORVI_LoadMovie(fn.c_str());
+  ZORVI_LoadMovie(Arg(fn));
   ASSERT_TRUE(ZORVMOV_IsPlaying());
-  ZORVI_LoadState(st.c_str());
+  ZORVI_LoadState(Arg(st));
   EXPECT_FALSE(ZORVMOV_IsPlaying());
 }
 
@@ -230,7 +230,7 @@ TEST_F(Movie, SlotsMessagesAndRows) {
 
   // A named file marks no slot; the game's load finds the slot files.
   ZORVI_SelectMovie(7);
-  ZORVI_SaveMovie(fn.c_str());
+  ZORVI_SaveMovie(Arg(fn));
   ZORVI_SaveMovie(nullptr);
   ZORVI_SelectMovie(7);
   EXPECT_TRUE(RowIs(ZORV_DrawMovies, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 7));
@@ -251,7 +251,7 @@ TEST_F(Movie, ClosingOrChangingTheGameStopsTheMovie) {
   EXPECT_EQ(Hex(Events()), Hex(std::string("\x01\xA0\x01", 3)));
 
   ASSERT_NE(ZORVI_LoadGame(kGame), nullptr);
-  ZORVI_LoadMovie(fn.c_str());
+  ZORVI_LoadMovie(Arg(fn));
   ASSERT_TRUE(ZORVMOV_IsPlaying());
   ASSERT_NE(ZORVI_LoadGame(kGame), nullptr);
   EXPECT_FALSE(ZORVMOV_IsPlaying());
@@ -298,13 +298,13 @@ void HideOverlays() {
 
 void RecordAndReplay(const std::string &fn, int frames) {
   Script s;
-  ZORVI_SaveMovie(fn.c_str());
+  ZORVI_SaveMovie(Arg(fn));
   ASSERT_TRUE(ZORVMOV_IsRecording());
   HideOverlays();
   std::vector<std::string> recorded = RunScript(s, frames, true);
   ZORVI_SaveMovie(nullptr);
   Frames(7);
-  ZORVI_LoadMovie(fn.c_str());
+  ZORVI_LoadMovie(Arg(fn));
   ASSERT_TRUE(ZORVMOV_IsPlaying());
   HideOverlays();
   // The host's reset and power are dropped while the movie plays: these land elsewhere.

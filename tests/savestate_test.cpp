@@ -527,20 +527,20 @@ TEST_F(SaveState, GameLoadFindsTheSlotFiles) {
 TEST_F(SaveState, NamedFilesLeaveTheSlotsAlone) {
   ZORVI_SelectState(2);
   const std::string fn = Path("named.zvs");
-  ZORVI_SaveState(fn.c_str());
+  ZORVI_SaveState(Arg(fn));
   EXPECT_TRUE(Shows("State 2 saved."));
   ASSERT_TRUE(std::filesystem::exists(fn));
   EXPECT_FALSE(std::filesystem::exists(Path("zvs/state_game.zv2")));
-  ZORVI_LoadState(fn.c_str());
+  ZORVI_LoadState(Arg(fn));
   EXPECT_TRUE(Shows("State 2 loaded."));
-  ZORVI_LoadState(Path("missing.zvs").c_str());
+  ZORVI_LoadState(Arg(Path("missing.zvs")));
   EXPECT_TRUE(Shows("State 2 load error."));
   ZORVI_SelectState(2);
   EXPECT_TRUE(RowIs(ZORV_DrawSaveStates, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 2));
 
   // A slot that holds a file keeps its mark through a named load that fails.
   ZORVI_SaveState(nullptr);
-  ZORVI_LoadState(Path("missing.zvs").c_str());
+  ZORVI_LoadState(Arg(Path("missing.zvs")));
   ZORVI_SelectState(2);
   EXPECT_TRUE(RowIs(ZORV_DrawSaveStates, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 2));
 }
@@ -585,14 +585,14 @@ TEST_F(SaveState, GameGenieCodeScreenRefusesStates) {
   Frames(3);
   const std::string before = StateBytes();
   geniestage = 1;
-  ZORVI_SaveState(Path("gg2.zvs").c_str());
+  ZORVI_SaveState(Arg(Path("gg2.zvs")));
   EXPECT_TRUE(Shows("Cannot save ZVS in GG screen."));
   EXPECT_FALSE(std::filesystem::exists(Path("gg2.zvs")));
-  ZORVI_LoadState(fn.c_str());
+  ZORVI_LoadState(Arg(fn));
   EXPECT_TRUE(Shows("Cannot load ZVS in GG screen."));
   EXPECT_EQ(StateBytes(), before);
   geniestage = 2;  // codes applied: states work again
-  ZORVI_SaveState(Path("gg2.zvs").c_str());
+  ZORVI_SaveState(Arg(Path("gg2.zvs")));
   EXPECT_TRUE(std::filesystem::exists(Path("gg2.zvs")));
 }
 
@@ -612,12 +612,12 @@ TEST_F(SaveState, DuringNetworkPlayALoadedStateGoesToThePeers) {
   Frames(4);
   sent.clear();
   ZORV_NetplaySendFileHook = RecordSend;
-  ZORVI_LoadState(fn.c_str());
+  ZORVI_LoadState(Arg(fn));
   EXPECT_TRUE(sent.empty()) << "no network play";
   ZORVnetplay = 1;
-  ZORVI_LoadState(Path("missing.zvs").c_str());
+  ZORVI_LoadState(Arg(Path("missing.zvs")));
   EXPECT_TRUE(sent.empty()) << "nothing loaded";
-  ZORVI_LoadState(fn.c_str());
+  ZORVI_LoadState(Arg(fn));
   ZORVnetplay = 0;
   ZORV_NetplaySendFileHook = nullptr;
   ASSERT_EQ(sent.size(), 1u);

@@ -30,6 +30,15 @@ inline const char *const kGame = ZORV_FIXTURE_DIR "/state_game.nes";
 // The host's pad bytes: byte n is pad n + 1.
 inline uint32 pads = 0;
 
+// The host calls take file names as char *, the way hosts keep them; a few stay valid at once.
+inline char *Arg(const std::string &s) {
+  static std::string held[4];
+  static int next = 0;
+  next = (next + 1) % 4;
+  held[next] = s;
+  return held[next].data();
+}
+
 inline void Frames(int n) {
   for (int i = 0; i < n; i++) {
     uint8 *pic;

@@ -306,7 +306,7 @@ TEST_F(Video, SnapshotEqualsFrameBufferAndPalette) {
   std::vector<uint8> frame(XBuf, XBuf + kFrame);
   fs::path out = dir / "shot.png";
   ASSERT_EQ(ZORV_SaveSnapshotAs(out.c_str()), 1);
-  EXPECT_FALSE(fs::exists(dir / "shot.png.part"));
+  EXPECT_FALSE(fs::exists(dir / "shot.png.tmp"));
   Png p = Decode(testhost::ReadFile(out));
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.types, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
@@ -406,13 +406,13 @@ TEST_F(Video, SnapshotFailureIsReportedAndLeavesNoFile) {
   signal(SIGXFSZ, oldsig);
   EXPECT_EQ(ok, 0);
   EXPECT_FALSE(fs::exists(out));
-  EXPECT_FALSE(fs::exists(dir / "full.png.part"));
+  EXPECT_FALSE(fs::exists(dir / "full.png.tmp"));
 
   // The final name cannot be taken.
   fs::create_directories(dir / "taken.png");
   EXPECT_EQ(ZORV_SaveSnapshotAs((dir / "taken.png").c_str()), 0);
   EXPECT_TRUE(fs::is_directory(dir / "taken.png"));
-  EXPECT_FALSE(fs::exists(dir / "taken.png.part"));
+  EXPECT_FALSE(fs::exists(dir / "taken.png.tmp"));
 
   // Drawn lines that are not a picture.
   FSettings.FirstSLine = 100;

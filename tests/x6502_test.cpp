@@ -391,3 +391,22 @@ TEST(CpuState, RestoredStatusDrivesTheIrqTest) {
   X6502_StateRestored();
   EXPECT_EQ(X.mooPI, 0x24);
 }
+
+// A state from a file or a peer may carry any budget: restoring it keeps the next slice short.
+TEST(CpuStateRestore, BudgetFromAStateIsBounded) {
+  struct Row { int32 count, tcount, want_count, want_tcount; };
+  const Row rows[] = {
+      {100, 3, 100, 3},
+      {0x7FFFFFF0, 0x7FFFFFF0, 48 * 1024, 1024},
+      {-0x7FFFFFF0, -5, -48 * 1024, 0},
+  };
+  for (const Row &r : rows) {
+    X.count = r.count;
+    X.tcount = r.tcount;
+    X.P = 0x24;
+    X6502_StateRestored();
+    EXPECT_EQ(X.count, r.want_count);
+    EXPECT_EQ(X.tcount, r.want_tcount);
+    EXPECT_EQ(X.mooPI, 0x24);
+  }
+}

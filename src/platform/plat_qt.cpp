@@ -1,6 +1,7 @@
 // The desktop layer on Qt 6 Widgets. Widgets only draw and forward what happens to the front
 // end's handler as plain events; every decision is the front end's.
 #include "plat.h"
+#include "keys.h"
 #include "plat_qt_image.h"
 
 #include <QApplication>
@@ -126,11 +127,18 @@ class Window : public QMainWindow {
     Send(Event{EventType::Close});
   }
   void keyPressEvent(QKeyEvent *e) override {
+    KeyEventToState(*e, true);
     Event ev{EventType::KeyDown};
     ev.key = MapKey(e->key());
     ev.repeat = e->isAutoRepeat();
     ev.alt = (e->modifiers() & Qt::AltModifier) != 0;
     Send(ev);
+  }
+  void keyReleaseEvent(QKeyEvent *e) override { KeyEventToState(*e, false); }
+  // Key releases after this go elsewhere: none stays down.
+  void focusOutEvent(QFocusEvent *e) override {
+    QMainWindow::focusOutEvent(e);
+    KeysLost();
   }
   void resizeEvent(QResizeEvent *e) override {
     QMainWindow::resizeEvent(e);
@@ -270,6 +278,7 @@ bool Init(int argc, char **argv) {
   QObject::connect(app, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState s) {
     Event ev{EventType::Activate};
     ev.active = (s == Qt::ApplicationActive) ? 1 : 0;
+    if (!ev.active) KeysLost();
     Send(ev);
   });
   if (QScreen *s = app->primaryScreen())

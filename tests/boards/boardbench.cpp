@@ -8,6 +8,7 @@
 #include "driver.h"
 #include "ines.h"
 #include "ppu.h"
+#include "unif.h"
 #include "x6502.h"
 #include "zorv.h"
 
@@ -36,6 +37,45 @@ std::vector<uint8> MakeImage(const Rom &rom) {
   for (uint32 b = 0; b < prgbanks * 2; b++) f.insert(f.end(), 0x2000, static_cast<uint8>(b));
   for (uint32 b = 0; b < rom.chr8 * 8; b++) f.insert(f.end(), 0x400, static_cast<uint8>(b));
   return f;
+}
+
+std::vector<uint8> MakeUNIF(const std::vector<UnifChunk> &chunks) {
+  std::vector<uint8> f(32, 0);
+  std::memcpy(f.data(), "UNIF", 4);
+  f[4] = 7;
+  for (const UnifChunk &c : chunks) {
+    for (size_t x = 0; x < 4; x++) f.push_back(x < c.id.size() ? uint8(c.id[x]) : 0);
+    const uint32 len = static_cast<uint32>(c.len < 0 ? int64(c.data.size()) : c.len);
+    for (int x = 0; x < 4; x++) f.push_back(static_cast<uint8>(len >> (8 * x)));
+    f.insert(f.end(), c.data.begin(), c.data.end());
+  }
+  return f;
+}
+
+UnifChunk UnifText(const std::string &id, const std::string &text) {
+  UnifChunk c{id, std::vector<uint8>(text.begin(), text.end())};
+  c.data.push_back(0);
+  return c;
+}
+
+UnifChunk UnifByte(const std::string &id, uint8 v) { return UnifChunk{id, {v}}; }
+
+static UnifChunk Numbered(const std::string &id, uint32 bytes, uint8 first, uint32 unit) {
+  UnifChunk c{id, std::vector<uint8>(bytes)};
+  for (uint32 x = 0; x < bytes; x++) c.data[x] = static_cast<uint8>(first + x / unit);
+  return c;
+}
+
+UnifChunk UnifPRG(const std::string &id, uint32 bytes, uint8 first) {
+  return Numbered(id, bytes, first, 0x2000);
+}
+
+UnifChunk UnifCHR(const std::string &id, uint32 bytes, uint8 first) {
+  return Numbered(id, bytes, first, 0x400);
+}
+
+bool LoadUNIF(const std::vector<UnifChunk> &chunks, const std::string &name) {
+  return LoadFile(WriteFile(name, MakeUNIF(chunks)));
 }
 
 std::string TempFolder() {
@@ -121,6 +161,8 @@ static const char *SlotName(const uint8 *p) {
   if (p == NTARAM + 0x400) return "1";
   if (p == BoardExtraNTRAM) return "2";
   if (p == BoardExtraNTRAM + 0x400) return "3";
+  if (p == exntar) return "2";
+  if (p == exntar + 0x400) return "3";
   return "?";
 }
 

@@ -1,4 +1,4 @@
-// Board test bench: synthetic iNES images whose every 8 KiB PRG bank and every 1 KiB CHR bank is
+// Board test bench: synthetic iNES (and UNIF) images whose every 8 KiB PRG bank and every 1 KiB CHR bank is
 // filled with its own bank number, loaded through the real loader (ZORVI_LoadGame), bus writes,
 // and a one-line view of what the CPU and the PPU see.
 //
@@ -7,8 +7,8 @@
 //      the read floats (open bus)
 //   C  the byte at the start of each 1 KiB pattern page: the CHR bank number; "rN" where the page
 //      is writable CHR RAM, N its 1 KiB page within that RAM
-//   N  per name-table slot: 0 or 1 the console's name-table pages, 2 or 3 the four-screen area's,
-//      "?" board memory
+//   N  per name-table slot: 0 or 1 the console's name-table pages, 2 or 3 the four-screen area's
+//      (the iNES or the UNIF loader's), "?" board memory
 #pragma once
 #include <string>
 #include <vector>
@@ -30,6 +30,25 @@ std::vector<uint8> MakeImage(const Rom &rom);
 std::string WriteFile(const std::string &name, const std::vector<uint8> &bytes);
 // The bench's temporary folder (created on first use), ending in "/".
 std::string TempFolder();
+
+// A UNIF chunk: a four-character id, its data, and the length written in its header (normally
+// the data's size; tests of damaged files give another).
+struct UnifChunk {
+  std::string id;
+  std::vector<uint8> data;
+  int64 len = -1;  // -1: data.size()
+};
+
+// The bytes of a UNIF file: the 32-byte header (revision 7) and the chunks in order.
+std::vector<uint8> MakeUNIF(const std::vector<UnifChunk> &chunks);
+// Chunks: text with its 0 byte (MAPR, NAME); one byte (MIRR, BATR, TVCI, CTRL); ROM chips of
+// `bytes` bytes whose every 8 KiB (PRG) or 1 KiB (CHR) holds its own number, counted from `first`.
+UnifChunk UnifText(const std::string &id, const std::string &text);
+UnifChunk UnifByte(const std::string &id, uint8 v);
+UnifChunk UnifPRG(const std::string &id, uint32 bytes, uint8 first = 0);
+UnifChunk UnifCHR(const std::string &id, uint32 bytes, uint8 first = 0);
+// Writes the UNIF file and loads it as LoadFile does.
+bool LoadUNIF(const std::vector<UnifChunk> &chunks, const std::string &name = "bench.unf");
 
 // Initialises the core and loads the image through ZORVI_LoadGame (which powers it on);
 // false when the core refused the file.

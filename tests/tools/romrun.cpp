@@ -320,11 +320,13 @@ int main(int argc, char **argv) {
   const char *notloaded = nullptr;
   if (o.loadstate && !LoadStateFrom(o.loadstate)) notloaded = o.loadstate;
   if (!notloaded && o.recordmovie) {
-    ZORVI_SaveMovie(o.recordmovie);
+    std::string name = o.recordmovie;
+    ZORVI_SaveMovie(name.data());
     if (!ZORVMOV_IsRecording()) notloaded = o.recordmovie;
   }
   if (!notloaded && o.playmovie) {
-    ZORVI_LoadMovie(o.playmovie);
+    std::string name = o.playmovie;
+    ZORVI_LoadMovie(name.data());
     if (!ZORVMOV_IsPlaying()) notloaded = o.playmovie;
   }
   if (notloaded) {

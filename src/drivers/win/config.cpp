@@ -4,6 +4,7 @@
 // A file is outside data: a record is taken only when it is whole, a fixed-size value only when
 // L is the variable's size, a text only when 1 <= L <= 4096 and it ends in its NUL. When a key
 // occurs more than once the last usable record wins, and the value it replaces is freed.
+#include "safefile.h"
 #include "config.h"
 
 #include <cstdio>
@@ -134,24 +135,11 @@ void LoadParse(const CFGSTRUCT *table, const std::string &file) {
 int SaveZORVConfig(const char *filename, const CFGSTRUCT *table) {
   if (!filename || !*filename) return 0;
   std::string bytes = SaveParse(table);
-  std::string tmp = std::string(filename) + ".XXXXXX";
-  int fd = mkstemp(&tmp[0]);  // made with mode 0600
-  if (fd < 0) return 0;
-  fchmod(fd, 0600);
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
-    if (w <= 0) ok = false;
-    else done += static_cast<size_t>(w);
-  }
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(tmp.c_str(), filename) != 0) {
-    unlink(tmp.c_str());
-    return 0;
-  }
-  return 1;
+  auto write = [](FILE *fp, void *ctx) {
+    const std::string *b = static_cast<const std::string *>(ctx);
+    return std::fwrite(b->data(), 1, b->size(), fp) == b->size();
+  };
+  return ZORV_ReplaceFile(filename, write, &bytes, 0600) ? 1 : 0;  // it may hold a password
 }
 
 // Larger files are not configuration files of this program; only their start is read.

@@ -2,6 +2,8 @@
 #include "hostinput.h"
 
 #include "input.h"
+#include "joystick.h"
+#include "keyboard.h"
 #include "main.h"
 #include "window.h"
 
@@ -20,8 +22,14 @@ CFGSTRUCT InputConfig[] = {
 };
 
 int InitDInput(void) { return 1; }
-void InitInputStuff(void) {}
-void DestroyInput(void) {}
+void InitInputStuff(void) {
+  KeyboardInitialize();
+  InitJoysticks();
+}
+void DestroyInput(void) {
+  KillJoysticks();
+  KeyboardClose();
+}
 
 // Port kinds that read the mouse: zapper, arkanoid paddle, mouse.
 static bool PortReadsMouse(int k) { return k == 2 || k == 5 || k == 6; }
@@ -67,6 +75,9 @@ void InputScreenChanged(int fs) {
 }
 
 void ZORVD_UpdateInput(void) {
+  KeyboardUpdateState();
+  UpdateJoysticks();
+  FastForwardKey();
   bool mouse = PortReadsMouse(InputType[0]) || PortReadsMouse(InputType[1]) ||
                ExpReadsMouse(InputType[2]);
   if (mouse) GetMouseData(MouseData);

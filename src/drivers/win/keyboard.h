@@ -1,0 +1,25 @@
+// The host keyboard as the emulator reads it: a 256-byte key state by key code (keys.h),
+// refreshed once per frame, new-press detection for the hot keys, and fast-forward.
+#pragma once
+#include "keys.h"
+#include "types.h"
+
+extern uint8 keys[256];     // nonzero while the key is down, as of the last refresh
+extern uint8 keyonce[256];  // 1 while the key has been found down since it was last found up
+
+// The keyboard bound to the main window; 1 when it can be read.
+int KeyboardInitialize(void);
+// Reads the key state into keys. A keyboard lost to another window (the main window lost the
+// focus) reads as all keys up.
+void KeyboardUpdateState(void);
+uint8 *GetKeyboard(void);
+void KeyboardClose(void);
+
+// 1 on a new press of key k: down now, and found up at its previous test (or never tested).
+int KeyNewPress(int k);
+// 1 while the emulated Famicom keyboard has the keys (keyboard capture on with a Family BASIC
+// or Subor keyboard plugged in): the hot keys are off meanwhile.
+int KeyboardCaptured(void);
+// Fast-forward (NoWaiting bit 1) follows the key left of 1: on while it is down, off once it
+// is up or the emulated keyboard has taken the keys.
+void FastForwardKey(void);
