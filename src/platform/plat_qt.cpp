@@ -481,7 +481,10 @@ void PresentFrame(const uint32_t *pixels, int w, int h) {
 
 void PresentImage(const QImage &img, const QRect &target, const QRect &clip) {
   if (!win || img.isNull()) return;
-  win->client->image = img.convertToFormat(QImage::Format_RGB32);  // a copy of its own
+  // A copy of its own: img may wrap a surface's memory, which goes away with the surface.
+  win->client->image = img.format() == QImage::Format_RGB32
+                           ? img.copy()
+                           : img.convertToFormat(QImage::Format_RGB32);
   win->client->target = target;
   win->client->clip = clip;
   win->client->update();

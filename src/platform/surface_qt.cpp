@@ -41,6 +41,7 @@ namespace {
 constexpr int kMaxSide = 4096;
 
 bool created = false;
+unsigned serial = 0;  // counts display objects
 bool emulation = false;
 bool exclusive = false;
 int modew = 0, modeh = 0, modebits = 0;  // 0 while the desktop's mode is in use
@@ -146,6 +147,7 @@ constexpr uint64_t kBlankNs = kFrameNs / 12;  // the blank takes about a twelfth
 bool DisplayCreate(bool emulationonly) {
   if (created || !HasMainWindow() || Fault(DisplayFault::Create)) return false;
   created = true;
+  serial++;
   emulation = emulationonly;
   exclusive = false;
   return true;
@@ -158,6 +160,11 @@ void DisplayRelease() {
 }
 
 bool DisplayExists() { return created; }
+
+const void *DisplayId() {
+  static int generations[2];
+  return created ? &generations[serial & 1] : nullptr;
+}
 
 bool DisplayCanStretch() { return created && !emulation; }
 

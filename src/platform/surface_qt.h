@@ -33,6 +33,8 @@ struct PixelFormat {
 bool DisplayCreate(bool emulationonly);
 void DisplayRelease();
 bool DisplayExists();
+// Tells one display object from the next in reports; null without one.
+const void *DisplayId();
 // Whether blits may stretch in hardware (the off-screen surface can stay in video memory).
 bool DisplayCanStretch();
 // Normal (windowed) or exclusive full-screen use of the main window.

@@ -54,7 +54,8 @@ int fssync = 0;
 
 static uint8 color_palette[256 * 4];  // red, green, blue, flags
 static int PaletteChanged = 1;
-static int veflags = 0;  // 1: clear the surfaces before the next picture, 2: the screen too
+static int veflags = 0;  // 1: clear the surfaces before the next picture, 2: the screen too,
+                         // 4: the second flipping buffer was cleared
 static int mustrestore = 0;
 static int windowedfailed = 1;
 static int layoutlines = 0;  // totallines the current mode was set up for
@@ -266,7 +267,7 @@ static int SetWindowed(void) {
   lpDDSPrimary = plat::CreatePrimary(false);
   if (!lpDDSPrimary) {
     ZORV_PrintError("%08x, %p\n", static_cast<unsigned>(plat::SurfResult::Failed),
-                    static_cast<void *>(lpDDSPrimary));
+                    plat::DisplayId());
     DDError("Error creating primary surface.");
     return 0;
   }
@@ -380,7 +381,7 @@ void ApplyVideoMode(void) {
 }
 
 static void Restore(plat::Surface *s) {
-  if (plat::RestoreSurface(s) == plat::SurfResult::Ok) veflags |= 1;
+  if (plat::RestoreSurface(s) == plat::SurfResult::Ok) veflags = (veflags | 1) & ~4;
 }
 
 static const uint8 *Source(const uint8 *XBuf) {
@@ -476,6 +477,9 @@ static void BlitScreenFull(const uint8 *XBuf) {
     ClearRows(pix, pitch, sh);
     if (ddscale) veflags |= 2;
     veflags &= ~1;
+    // With flipping the other buffer holds the same leftovers: clear on the next frame too.
+    if (fssync == 3 && !(veflags & 4)) veflags |= 4 | 1;
+    else veflags &= ~4;
     PaletteChanged = 1;
   }
   int bytes = bpp / 8;

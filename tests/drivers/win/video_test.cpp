@@ -409,6 +409,18 @@ TEST_F(FrontVideo, LostSurfacesRestoredAndCleared) {
   EXPECT_EQ(Pixel(0, 0), 0u);  // cleared, not what the restore left
   EXPECT_EQ(Pixel(639, 479), 0u);
 
+  fssync = 3;  // flipping: both buffers hold the leftovers
+  ASSERT_EQ(SetVideoMode(1), 1);
+  ZORVD_BlitScreen(frame);
+  plat::LoseSurfaces();
+  ZORVD_BlitScreen(frame);
+  for (int i = 0; i < 3; i++) {
+    ZORVD_BlitScreen(frame);
+    EXPECT_EQ(Pixel(0, 0), 0u) << i;
+    EXPECT_TRUE(Near(Pixel(192, 128), kRed)) << i;
+  }
+  fssync = 0;
+
   vmod = 7;  // display scaling: the off-screen surface and the screen are both cleared
   ASSERT_EQ(SetVideoMode(1), 1);
   ZORVD_BlitScreen(frame);
