@@ -94,6 +94,13 @@ class Client : public QWidget {
     QPoint pt = e->position().toPoint();
     ev.x = pt.x();
     ev.y = pt.y();
+    // A full-screen display mode is its picture scaled over the screen: report the position in
+    // the mode's pixels, as a screen of that mode would.
+    if (window()->isFullScreen() && !image.isNull() && target.isEmpty() && width() > 0 &&
+        height() > 0) {
+      ev.x = pt.x() * image.width() / width();
+      ev.y = pt.y() * image.height() / height();
+    }
     Send(ev);
   }
   void mousePressEvent(QMouseEvent *e) override { Buttons(e); }
