@@ -68,6 +68,8 @@ static plat::Palette *lpddpal = nullptr;
 static int bpp = 0;
 static uint32 CBM[3];
 
+enum { kMaxScale = 64 };  // far beyond any screen, small enough for the products below
+
 int SpecialFactor(int special) {
   static const int specialmlut[SPECIALS] = {1, 2, 2, 3, 3};
   return special >= 0 && special < SPECIALS ? specialmlut[special] : 1;
@@ -127,7 +129,8 @@ int RecalcCustom(void) {
     } else {
       c.flags |= VMF_DDSCALE;
     }
-    if (PicWidth(c.xscale) > c.x || c.xscale < 1) {
+    // Scales come from the configuration file: bound them before multiplying.
+    if (c.xscale < 1 || c.xscale > kMaxScale || PicWidth(c.xscale) > c.x) {
       if (special) {
         ZORVD_PrintError("Scaled width is out of range.");
         return 0;
@@ -135,7 +138,7 @@ int RecalcCustom(void) {
       ZORVD_PrintError("Scaled width is out of range.  Reverting to no horizontal scaling.");
       c.xscale = 1;
     }
-    if (totallines * c.yscale > c.y || c.yscale < 1) {
+    if (c.yscale < 1 || c.yscale > kMaxScale || totallines * c.yscale > c.y) {
       if (special) {
         ZORVD_PrintError("Scaled height is out of range.");
         return 0;
@@ -184,6 +187,9 @@ int FullScreenLayout(int row, FullLayout *l) {
     l->w = w * 2;
     l->h = totallines * 2;
   } else if (r.flags & VMF_DDSCALE) {
+    if (!(r.flags & VMF_STRETCH) &&
+        (r.xscale < 1 || r.xscale > kMaxScale || r.yscale < 1 || r.yscale > kMaxScale))
+      return 0;
     l->surfw = 256 * m;
     l->surfh = 240 * m;
     l->srect[2] = w * m;
@@ -355,8 +361,8 @@ static int SetFull(void) {
 }
 
 int SetVideoMode(int fs) {
-  if (fs && vmod == 0 && !RecalcCustom()) return 0;
   if (vmod < 0 || vmod >= VMODES) vmod = 0;
+  if (fs && vmod == 0 && !RecalcCustom()) return 0;
   veflags = 1;
   PaletteChanged = 1;
   ResetVideo();

@@ -110,6 +110,11 @@ TEST_F(FrontVideo, RecalcCustomTable) {
       {800, 720, 8, 0, 1, 1, 3, false, false, 1, 0, 3, 3, 32, {16, 24, 784, 696}, nullptr},
       {1024, 768, 24, 0, 4, 3, 1, false, false, 1, 1, 4, 3, 24, {0, 48, 1024, 720}, nullptr},
       {1024, 768, 8, 2, 4, 3, 1, false, false, 1, 3, 4, 3, 32, {0, 0, 0, 0}, nullptr},
+      // Scales from a damaged configuration file.
+      {640, 480, 8, 0, 0x40000000, 0, 0, false, false, 1, 1, 1, 1, 8, {192, 128, 448, 352},
+       "Scaled width is out of range.  Reverting to no horizontal scaling."},
+      {640, 480, 8, 0, -3, 0x7FFFFFFF, 2, false, false, 0, 1, 2, 0x7FFFFFFF, 8, {0, 0, 0, 0},
+       "Scaled height is out of range."},
   };
   int row = 0;
   for (const RecalcCase &c : cases) {
