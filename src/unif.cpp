@@ -117,11 +117,11 @@ constexpr BoardRow bmap[] = {
     {"H2288", UNLH2288_Init, 0},
     {"KOF97", UNLKOF97_Init, 0},
     {"SL1632", UNLSL1632_Init, 0},
-    {"SHERO", nullptr, 0},                   // UNLSHeroes_Init
+    {"SHERO", UNLSHeroes_Init, 0},
     {"8237", UNL8237_Init, 0},
     {"8157", nullptr, 0},                    // UNL8157_Init
     {"T-262", nullptr, 0},                   // BMCT262_Init
-    {"FK23C", nullptr, 0},                   // BMCFK23C_Init
+    {"FK23C", BMCFK23C_Init, 0},
     {"A65AS", BMCA65AS_Init, 0},
     {"C-N22M", nullptr, 0},                  // UNLCN22M_Init
     {"EDU2000", nullptr, 0},                 // UNLEDU2000_Init
@@ -129,7 +129,7 @@ constexpr BoardRow bmap[] = {
     {"N625092", nullptr, 0},                 // UNLN625092_Init
     {"Supervision16in1", nullptr, 0},        // Supervision16_Init
     {"NovelDiamond9999999in1", nullptr, 0},  // Novel_Init
-    {"Super24in1SC03", nullptr, 0},          // Super24_Init
+    {"Super24in1SC03", Super24_Init, 0},
     {"42in1ResetSwitch", nullptr, 0},        // BMC42in1r_Init
     {"64in1NoRepeat", nullptr, 0},           // BMC64in1nr_Init
     {"13in1JY110", nullptr, 0},              // BMC13in1JY110_Init

@@ -10,6 +10,9 @@ void ZORV_VSUniCoin(void) { coinon = 6; }
 
 void ZORV_VSUniToggleDIP(int w) { vsdip ^= 1 << (w & 7); }
 
+uint8 vsdipview = 0;
+void ZORVI_VSUniToggleDIPView(void) { vsdipview ^= 1; }
+
 // No arcade titles are known yet: every file stays a console cartridge.
 void ZORV_VSUniCheck(uint64, int *, uint8 *) {}
 SFORMAT ZORV_VSUNI_STATEINFO[] = {{nullptr, 0, nullptr}};

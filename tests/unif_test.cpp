@@ -560,7 +560,7 @@ TEST_F(UNIF, StateTagsUnique) {
                                 "TR1ROM", "TEROM", "TFROM", "TLROM", "TKROM",
                                 "TSROM", "TLSROM", "TKSROM", "TQROM", "TVROM",
                                 "H2288", "KOF97", "SL1632", "8237", "603-5052",
-                                "SuperHIK8in1"};
+                                "SuperHIK8in1", "SHERO", "FK23C", "Super24in1SC03"};
   for (const char *b : boards) {
     for (int variant = 0; variant < 2; variant++) {
       SCOPED_TRACE(std::string(b) + (variant ? " with CHR ROM, four-screen" : " with CHR RAM"));

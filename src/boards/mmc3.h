@@ -15,7 +15,7 @@ extern uint8 MMC3_cmd;     // $8000: bits 0-2 register index, bit 6 PRG mode, bi
 extern uint8 A000B;        // last $A000 value (mirroring)
 extern uint8 A001B;        // last $A001 value
 extern uint8 IRQLatch, IRQCount, IRQReload, IRQa;
-extern uint8 EXPREGS[8];   // the boards' extra registers; the core only clears [4] at reset
+extern uint8 EXPREGS[8];   // the boards' extra registers: zero at game load; the register reset clears [4]
 
 // Hooks: an 8 KiB PRG bank V at CPU address A, a 1 KiB CHR bank V at the final PPU address A,
 // a $A000 write (null: ignored).

@@ -18,7 +18,8 @@ SoundSpec cur;
 std::vector<uint8_t> ring;
 uint8_t silence = 0;
 bool playing = false;
-int locks = 0;
+bool locked = false;
+SDL_AudioDeviceID lockdev = 0;  // the device whose lock the writer holds (0: none to release)
 std::atomic<uint32_t> playpos{0};
 std::atomic<bool> muted{false};
 uint32_t (*scripted)(void) = nullptr;
@@ -101,19 +102,20 @@ bool SoundOpen(const SoundSpec &spec, std::string *why) {
 }
 
 void SoundClose() {
+  SoundUnlock({});
   if (dev) SDL_CloseAudioDevice(dev);  // waits for the audio thread to end
   dev = 0;
   ring.clear();
   playing = false;
-  locks = 0;
 }
 
-bool SoundIsOpen() { return dev != 0; }
+bool SoundIsOpen() { return !ring.empty(); }
 
 uint32_t SoundRingBytes() { return static_cast<uint32_t>(ring.size()); }
 
 uint32_t SoundStatus() {
-  if (!dev) return 0;
+  if (ring.empty()) return 0;
+  if (!dev) return SOUND_LOST;  // a restore that failed: try again at the next check
   uint32_t st = playing ? uint32_t{SOUND_PLAYING} : 0u;
   // A device that went away (unplugged, the sound server gone) reports itself stopped.
   if (SDL_GetAudioDeviceStatus(dev) == SDL_AUDIO_STOPPED) st |= SOUND_LOST;
@@ -122,10 +124,10 @@ uint32_t SoundStatus() {
 
 bool SoundRestore() {
   if (ring.empty()) return false;
+  SoundUnlock({});
   if (dev) SDL_CloseAudioDevice(dev);
   dev = 0;
   playing = false;
-  locks = 0;
   return OpenDevice(nullptr);
 }
 
@@ -156,9 +158,10 @@ void SoundSetMuted(bool m) { muted.store(m, std::memory_order_relaxed); }
 
 bool SoundLock(uint32_t offset, uint32_t bytes, SoundRegion *r) {
   const uint32_t size = static_cast<uint32_t>(ring.size());
-  if (!dev || !r || offset >= size || bytes > size) return false;
-  SDL_LockAudioDevice(dev);
-  locks++;
+  if (!r || locked || offset >= size || bytes > size) return false;
+  if (dev) SDL_LockAudioDevice(dev);
+  lockdev = dev;
+  locked = true;
   *r = SoundRegion{};
   r->p1 = ring.data() + offset;
   r->n1 = size - offset < bytes ? size - offset : bytes;
@@ -170,9 +173,10 @@ bool SoundLock(uint32_t offset, uint32_t bytes, SoundRegion *r) {
 }
 
 void SoundUnlock(const SoundRegion &) {
-  if (!dev || !locks) return;
-  locks--;
-  SDL_UnlockAudioDevice(dev);
+  if (!locked) return;
+  if (lockdev) SDL_UnlockAudioDevice(lockdev);
+  locked = false;
+  lockdev = 0;
 }
 
 std::string SoundDriver() {
@@ -182,5 +186,12 @@ std::string SoundDriver() {
 }
 
 void SoundScriptPlayPosition(uint32_t (*fn)(void)) { scripted = fn; }
+
+void SoundLoseDevice() {
+  SoundUnlock({});
+  if (dev) SDL_CloseAudioDevice(dev);
+  dev = 0;
+  playing = false;
+}
 
 }  // namespace plat

@@ -27,6 +27,7 @@ void SoundQuit();
 // Opens the device (not yet playing) and a ring of silence; false with SDL's reason in *why.
 bool SoundOpen(const SoundSpec &spec, std::string *why);
 void SoundClose();
+// A ring is there (its device may be lost).
 bool SoundIsOpen();
 uint32_t SoundRingBytes();
 
@@ -52,7 +53,7 @@ struct SoundRegion {
   uint32_t n2 = 0;
 };
 // Locks bytes at offset (the device waits meanwhile); false when offset or length lie outside
-// the ring. Every successful lock needs its unlock.
+// the ring, or a lock is held already. Every successful lock needs its unlock.
 bool SoundLock(uint32_t offset, uint32_t bytes, SoundRegion *r);
 void SoundUnlock(const SoundRegion &r);
 
@@ -61,5 +62,7 @@ std::string SoundDriver();
 
 // For tests: the play position comes from fn instead of the device; null gives it back.
 void SoundScriptPlayPosition(uint32_t (*fn)(void));
+// For tests: the device goes away as if unplugged; the ring stays.
+void SoundLoseDevice();
 
 }  // namespace plat

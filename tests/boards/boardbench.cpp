@@ -108,6 +108,7 @@ bool Load(const Rom &rom) {
 
 void StartBoard(void (*init)(CartInfo *), uint32 prg16, uint32 chr8) {
   EXPECT_EQ(ZORVI_Initialize(), 1);
+  ResetExState(nullptr, nullptr);  // rows of an earlier board never reach this one
   benchPRG.clear();
   for (uint32 b = 0; b < prg16 * 2; b++) benchPRG.insert(benchPRG.end(), 0x2000, uint8(b));
   benchCHR.clear();

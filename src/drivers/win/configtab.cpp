@@ -89,8 +89,7 @@ void SetConfigDefaults(void) {
   goptions = GOO_DISABLESS;
   eoptions = EO_BGRUN | EO_FORCEISCALE;
   memset(cpalette, 0, sizeof cpalette);
-  UsrInputType[0] = UsrInputType[1] = 1;
-  UsrInputType[2] = 0;
+  InputDefaults();
   vmodes[0] = vmdef{320, 240, 8, 0, 1, 1, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
   srendlinen = 8;
   erendlinen = 231;
@@ -132,9 +131,11 @@ void CheckConfigValues(void) {
   Range(&vmod, 0, VMODES - 1, 0);
   Range(&winspecial, 0, SPECIALS - 1, 0);
   Range(&vmodes[0].special, 0, SPECIALS - 1, 0);
-  Range(&UsrInputType[0], 0, PORT_KINDS - 1, 1);
+  // The user's choices: no mouse on port 1, no Top Rider (only a game asks for it).
+  Range(&UsrInputType[0], 0, SI_MOUSE - 1, 1);
   Range(&UsrInputType[1], 0, PORT_KINDS - 1, 1);
-  Range(&UsrInputType[2], 0, EXP_KINDS - 1, 0);
+  Range(&UsrInputType[2], 0, SIFC_TOPRIDER - 1, 0);
+  CheckInputConfig();
   Range(&ntsctint, 0, 128, 56);
   Range(&ntschue, 0, 128, 72);
   Range(&soundquality, 0, 2, 0);

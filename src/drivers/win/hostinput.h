@@ -1,29 +1,90 @@
-// Which emulated device sits in each port, and the host data those devices read. The keyboard
-// and joystick bindings come with the host input of a later build; until then the gamepads read
-// as released, and the mouse devices follow the window's mouse.
+// Which emulated device sits in each controller port and the expansion port, the host keys and
+// joystick controls bound to every button of those devices, and the per-frame poll that turns
+// the host's keyboard, joystick and mouse state into the data each device reads.
 #pragma once
+#include <bit>
+#include <cstddef>
+
 #include "config.h"
 #include "git.h"
+#include "joystick.h"
 #include "types.h"
+
+// The stored record of one binding: its fields at fixed places, least significant byte first.
+static_assert(offsetof(ButtConfig, DeviceNum) == 4 && offsetof(ButtConfig, ButtonNum) == 8 &&
+                  offsetof(ButtConfig, NumC) == 16 && offsetof(ButtConfig, DeviceInstance) == 20,
+              "ButtConfig is stored raw in the configuration file");
+static_assert(std::endian::native == std::endian::little,
+              "ButtConfig records are stored least significant byte first");
+
+// Port kinds and expansion kinds, as the core numbers them.
+enum { PORT_KINDS = 7, EXP_KINDS = 14 };
+enum {
+  SI_NONE = 0, SI_GAMEPAD = 1, SI_ZAPPER = 2, SI_POWERPADA = 3, SI_POWERPADB = 4,
+  SI_ARKANOID = 5, SI_MOUSE = 6,
+};
+enum {
+  SIFC_NONE = 0, SIFC_ARKANOID = 1, SIFC_SHADOW = 2, SIFC_4PLAYER = 3, SIFC_FKB = 4,
+  SIFC_SUBORKB = 5, SIFC_HYPERSHOT = 6, SIFC_MAHJONG = 7, SIFC_QUIZKING = 8,
+  SIFC_FTRAINERA = 9, SIFC_FTRAINERB = 10, SIFC_OEKAKIDS = 11, SIFC_BWORLD = 12,
+  SIFC_TOPRIDER = 13,
+};
+enum { SPECIALCART_BARCODE = 1 };
+// eoptions bit: plain pads on the ports, no four-player adapter.
+enum : uint32 { EO_NOFOURSCORE = 0x8000 };
 
 extern int UsrInputType[3];  // the user's devices: port 1, port 2, expansion port
 extern int InputType[3];     // the devices in use (the loaded game's wishes applied)
 extern int cidisabled;       // keyboard capture for the Famicom keyboards
-extern int gametype;
-extern int cspec;
-extern int screenmode;
-extern uint32 JSreturn;
-extern uint32 MouseData[3];
+extern int gametype;         // the loaded game's GameType, 0 without a game
+extern int cspec;            // its SpecialCartKind
+extern int screenmode;       // 1 while the display is full screen
 
-enum { PORT_KINDS = 7, EXP_KINDS = 14 };
-enum { SIFC_FKB = 4, SIFC_SUBORKB = 5 };
+// Bindings. Gamepad buttons: A, B, Select, Start, Up, Down, Left, Right, Turbo A, Turbo B.
+extern ButtConfig GamePadConfig[4][10];
+extern ButtConfig powerpadsc[2][12];
+extern ButtConfig FTrainerButtons[12];
+extern ButtConfig QuizKingButtons[6];
+extern ButtConfig HyperShotButtons[4];
+extern ButtConfig MahjongButtons[21];
+extern ButtConfig fkbmap[72];
+extern ButtConfig suborkbmap[96];
+extern ButtConfig TopRiderButtons[8];
 
+// The data the emulated devices read.
+extern uint32 JSreturn;        // pad n in bits 8n..8n+7: A B Select Start Up Down Left Right
+extern uint32 powerpadbuf[2];  // bit j: button j+1
+extern uint32 MouseData[3];    // x, y, buttons (1 left, 2 right)
+extern uint8 fkbkeys[72];
+extern uint8 suborkbkeys[96];
+extern uint32 HyperShotData, MahjongData, QuizKingData, FTrainerData, TopRiderData;
+extern uint8 BWorldData[15];   // byte 0: 1 when a barcode waits; then up to 13 digits and a 0
+
+// The configuration rows of the device choice and of every stored binding table.
 extern CFGSTRUCT InputConfig[];
+
+// Bindings and device choice to their defaults (the bindings a start without a file has).
+void InputDefaults(void);
+// Drops every stored binding that is not well formed: more than four alternatives, a kind
+// other than keyboard or joystick, a key code above 255, an axis other than 0-2, stray bits in a
+// hat or axis code, a button above 127. A dropped control is unbound.
+void CheckInputConfig(void);
+// 1 when bc is well formed (what CheckInputConfig keeps).
+int ButtConfigValid(const ButtConfig *bc);
 
 int InitDInput(void);
 void InitInputStuff(void);
 void DestroyInput(void);
 void ParseGIInput(ZORVGI *gi);
+void InputUserActiveFix(void);
 void InitOtherInput(void);
 void InputScreenChanged(int fs);
 void ZORVD_UpdateInput(void);
+// Builds JSreturn from the gamepad bindings: turbo on alternate frames, opposite directions
+// cancel.
+void UpdateGamepad(void);
+
+// Device names of a command line.
+void Input1(const char *s);
+void Input2(const char *s);
+void FCExp(const char *s);

@@ -15,6 +15,7 @@
 #include "driver.h"
 #include "general.h"
 #include "hostinput.h"
+#include "hotkeys.h"
 #include "menu.h"
 #include "msglog.h"
 #include "plat.h"
@@ -194,6 +195,7 @@ static void StartState(void) {
   mousex = mousey = mouseb = 0;
   cidisabled = 0;
   NoWaiting = 0;
+  ResetHotKeys();
   ResetPacing();
   BaseDir.clear();
   SetConfigDefaults();

@@ -274,7 +274,9 @@ TEST_P(Hq, ColoursDifferOnlyPastTheThresholds) {
       // The top-left corner: half itself, a quarter the stripe above, a quarter its left; an
       // hq3x left edge sub-pixel three quarters itself.
       EXPECT_EQ(out[top], Blend16(b, 12, a, 4)) << std::hex << p.a << " " << p.b;
-      if (f == 3) EXPECT_EQ(out[top + ow], Blend16(b, 12, a, 4)) << std::hex << p.b;
+      if (f == 3) {
+        EXPECT_EQ(out[top + ow], Blend16(b, 12, a, 4)) << std::hex << p.b;
+      }
     } else {
       for (int y = 0; y < h * f; y++)
         for (int x = 2 * f; x < 3 * f; x++) EXPECT_EQ(out[y * ow + x], b) << std::hex << p.b;

@@ -83,6 +83,16 @@ TEST_F(FrontConfig, DefaultFileByteForByte) {
   want += I32("ismaximized", 0) + I32("maxconbskip", 9) + I32("ffbskip", 9);
   want += I32("remotetport", 6731) + I32("netlocalplayers", 1);
   want += Ints("UsrInputType", {1, 1, 0});
+  // The binding tables as raw 84-byte records (their bytes are checked in FrontInput).
+  auto raw = [](const std::string &key, const void *p, size_t n) {
+    return Rec(key, std::string(static_cast<const char *>(p), n));
+  };
+  want += raw("powerpadsc", powerpadsc, 2016) + raw("QuizKingButtons", QuizKingButtons, 504);
+  want += raw("FTrainerButtons", FTrainerButtons, 1008);
+  want += raw("HyperShotButtons", HyperShotButtons, 336);
+  want += raw("MahjongButtons", MahjongButtons, 1764);
+  want += raw("GamePadConfig", GamePadConfig, 3360) + raw("fkbmap", fkbmap, 6048);
+  want += raw("suborkbmap", suborkbmap, 8064);
   EXPECT_EQ(SaveParse(zorvconfig), want);
 }
 

@@ -20,6 +20,7 @@
 namespace {
 
 int presses;
+int waits;  // timer ticks spent waiting for the first frame of a loaded game
 bool gamewhenpressed;
 bool framewhenpressed;
 
@@ -33,9 +34,11 @@ QWidget *MainWindow() {
 void PressExit(int) {
   QWidget *w = MainWindow();
   if (!w) return;
-  presses++;
   int fw = 0, fh = 0;
   framewhenpressed = !plat::LastFrame(&fw, &fh).empty();
+  // On a busy machine the first frame can take longer than the first tick: give it up to 5 s.
+  if (GI && !framewhenpressed && waits++ < 50) return;
+  presses++;
   gamewhenpressed = GI != nullptr;
   QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier));
 }
@@ -53,6 +56,7 @@ int RunProgram(std::vector<std::string> args, int exitafterms = 150) {
   for (auto &a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
   presses = 0;
+  waits = 0;
   gamewhenpressed = framewhenpressed = false;
   EXPECT_TRUE(plat::Init(0, nullptr));
   plat::StartTimer(exitafterms, PressExit);
@@ -62,13 +66,20 @@ int RunProgram(std::vector<std::string> args, int exitafterms = 150) {
 class FrontRun : public ::testing::Test {
  protected:
   std::string dir;
+  std::string audiodriver;
   void SetUp() override {
     fronttest::ResetFront();
     dir = fronttest::ScratchDir();
     zorv_programfile = dir + "/zorvane";
     zorv_idlesleep = 5;
+    // Runs without a sound device: the clock paces them and the first picture comes at once
+    // (the sound-paced run is FrontSoundDisk's).
+    const char *d = getenv("SDL_AUDIODRIVER");
+    audiodriver = d ? d : "dummy";
+    setenv("SDL_AUDIODRIVER", "none", 1);
   }
   void TearDown() override {
+    setenv("SDL_AUDIODRIVER", audiodriver.c_str(), 1);
     zorv_programfile.clear();
     zorv_idlesleep = 50;
     SetConfigDefaults();

@@ -129,6 +129,20 @@ TEST_F(FrontSound, StoppedRingStartsAgainAtZero) {
   EXPECT_TRUE(plat::SoundStatus() & plat::SOUND_PLAYING);
 }
 
+TEST_F(FrontSound, LostDeviceIsRestored) {
+  Open();
+  ToWritePos = 3000;
+  uint8 mark = 0x5A;
+  RawWrite(&mark, 1);
+  plat::SoundLoseDevice();
+  EXPECT_TRUE(plat::SoundStatus() & plat::SOUND_LOST);
+  positions = {0};
+  EXPECT_EQ(RawCanWrite(), 4410u);  // restored and started again at offset 0
+  EXPECT_EQ(ToWritePos, 0u);
+  EXPECT_EQ(plat::SoundStatus(), uint32{plat::SOUND_PLAYING});
+  EXPECT_EQ(RingBytes()[3000], 0x5A);  // the ring kept its bytes
+}
+
 TEST_F(FrontSound, WriteWaitsForRoomAndWraps) {
   Open();
   // 500 bytes free at first, wrapping at the ring's end; then the play position moves on.
