@@ -3,6 +3,9 @@
 // fills, the sync methods, lost surfaces, and the custom mode's checks.
 #pragma once
 #include "types.h"
+// This header hides the core's video.h from the front end's files: bring it along, so that
+// "video.h" here offers the frame buffer, the on-screen messages and snapshots as well.
+#include "../../video.h"
 
 // One display mode.
 struct vmdef {

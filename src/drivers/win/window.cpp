@@ -11,7 +11,6 @@
 #include "menu.h"
 #include "soundout.h"
 #include "video.h"
-#include "../../video.h"  // the core's frame buffer and on-screen messages
 
 double winsizemulx = 1.0, winsizemuly = 1.0;
 double saspectw = 1.0, saspecth = 1.0;
