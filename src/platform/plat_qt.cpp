@@ -2,6 +2,7 @@
 // end's handler as plain events; every decision is the front end's.
 #include "plat.h"
 #include "keys.h"
+#include "plat_qt_image.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -73,6 +74,7 @@ int ButtonBits(Qt::MouseButtons b) {
 class Client : public QWidget {
  public:
   QImage image;
+  QRect target, clip;  // where the image goes (empty: everywhere) and what it may cover
   explicit Client(QWidget *parent) : QWidget(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
@@ -82,17 +84,23 @@ class Client : public QWidget {
  protected:
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);
-    if (image.isNull()) {
-      p.fillRect(rect(), Qt::black);
-      return;
-    }
-    p.drawImage(rect(), image);
+    if (image.isNull() || !target.isEmpty() || !clip.isEmpty()) p.fillRect(rect(), Qt::black);
+    if (image.isNull()) return;
+    if (!clip.isEmpty()) p.setClipRect(clip);
+    p.drawImage(target.isEmpty() ? rect() : target, image);
   }
   void mouseMoveEvent(QMouseEvent *e) override {
     Event ev{EventType::MouseMove};
     QPoint pt = e->position().toPoint();
     ev.x = pt.x();
     ev.y = pt.y();
+    // A full-screen display mode is its picture scaled over the screen: report the position in
+    // the mode's pixels, as a screen of that mode would.
+    if (window()->isFullScreen() && !image.isNull() && target.isEmpty() && width() > 0 &&
+        height() > 0) {
+      ev.x = pt.x() * image.width() / width();
+      ev.y = pt.y() * image.height() / height();
+    }
     Send(ev);
   }
   void mousePressEvent(QMouseEvent *e) override { Buttons(e); }
@@ -389,6 +397,8 @@ void SetFullScreenStyle(bool fs) {
   if (fs) {
     win->menuBar()->setVisible(false);
     win->showFullScreen();
+    // Without a window manager the full-screen state alone does not size the window.
+    if (QScreen *s = win->screen()) win->setGeometry(s->geometry());
   } else {
     win->menuBar()->setVisible(menushown);
     win->setWindowState(win->windowState() & ~Qt::WindowFullScreen);
@@ -466,12 +476,31 @@ std::string ItemText(int id) {
 void PresentFrame(const uint32_t *pixels, int w, int h) {
   if (!win || w <= 0 || h <= 0) return;
   QImage &img = win->client->image;
-  if (img.width() != w || img.height() != h) img = QImage(w, h, QImage::Format_RGB32);
+  if (img.width() != w || img.height() != h || img.format() != QImage::Format_RGB32)
+    img = QImage(w, h, QImage::Format_RGB32);
+  win->client->target = win->client->clip = QRect();
   for (int y = 0; y < h; y++) {
     uint32_t *dst = reinterpret_cast<uint32_t *>(img.scanLine(y));
     std::copy(pixels + static_cast<size_t>(y) * w, pixels + static_cast<size_t>(y + 1) * w, dst);
   }
   win->client->update();
+}
+
+void PresentImage(const QImage &img, const QRect &target, const QRect &clip) {
+  if (!win || img.isNull()) return;
+  // A copy of its own: img may wrap a surface's memory, which goes away with the surface.
+  win->client->image = img.format() == QImage::Format_RGB32
+                           ? img.copy()
+                           : img.convertToFormat(QImage::Format_RGB32);
+  win->client->target = target;
+  win->client->clip = clip;
+  win->client->update();
+}
+
+bool ClientArea(QRect *r) {
+  if (!win) return false;
+  *r = win->client->rect();
+  return true;
 }
 
 void ClearFrame() {

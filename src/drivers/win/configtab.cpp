@@ -8,7 +8,7 @@
 #include "main.h"
 #include "menu.h"
 #include "netconsole.h"
-#include "presenter.h"
+#include "video.h"
 #include "soundout.h"
 #include "throttle.h"
 #include "window.h"

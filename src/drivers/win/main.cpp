@@ -19,7 +19,7 @@
 #include "menu.h"
 #include "msglog.h"
 #include "plat.h"
-#include "presenter.h"
+#include "video.h"
 #include "sound.h"
 #include "soundout.h"
 #include "throttle.h"
@@ -248,9 +248,7 @@ int ZorvMain(int argc, char *argv[]) {
   CreateDirs();
   SetDirs();
 
-  ZORVI_DisableSpriteLimitation(eoptions & EO_NOSPRLIM);
-  ZORVI_SetRenderedLines(srendlinen, erendlinen, srendlinep, erendlinep);
-  RefreshRenderedLines();
+  DoVideoConfigFix();
   DoPriority();
   if (eoptions & EO_CPALETTE) ZORVI_SetPaletteArray(cpalette);
   if (!game) fullscreen = 0;

@@ -11,7 +11,7 @@
 #include "driver.h"
 #include "hostinput.h"
 #include "main.h"
-#include "presenter.h"
+#include "video.h"
 #include "soundout.h"
 #include "window.h"
 

@@ -5,7 +5,7 @@
 
 #include "hostinput.h"
 #include "main.h"
-#include "presenter.h"
+#include "video.h"
 #include "soundout.h"
 #include "plat.h"
 

@@ -9,7 +9,6 @@
 #include "hostinput.h"
 #include "main.h"
 #include "menu.h"
-#include "presenter.h"
 #include "soundout.h"
 #include "video.h"
 

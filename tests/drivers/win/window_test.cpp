@@ -4,7 +4,7 @@
 
 #include "fronttest.h"
 #include "main.h"
-#include "presenter.h"
+#include "drivers/win/video.h"
 #include "window.h"
 
 namespace {

@@ -1,0 +1,525 @@
+// The display: the custom mode's checks, where every mode puts the picture, the surface formats
+// and the palette, the sync wait, lost surfaces, failures and the fall-back to the window.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "drivers/win/video.h"
+#include "configtab.h"
+#include "driver.h"
+#include "fronttest.h"
+#include "main.h"
+#include "plat.h"
+#include "surface_qt.h"
+#include "throttle.h"
+#include "window.h"
+
+namespace {
+
+constexpr uint32 kRed = 0xFF0000, kWhite = 0xFFFFFF;
+uint8 frame[256 * 240];
+
+void SetLines(int first, int last) {
+  srendline = first;
+  erendline = last;
+  totallines = last - first + 1;
+}
+
+// Colours through 5-6-5 or a filter may lose their low bits.
+bool Near(uint32 a, uint32 b) {
+  for (int sh = 0; sh < 24; sh += 8) {
+    int d = static_cast<int>((a >> sh) & 0xFF) - static_cast<int>((b >> sh) & 0xFF);
+    if (d > 8 || d < -8) return false;
+  }
+  return a >> 24 == b >> 24;
+}
+
+bool HasBox(const std::string &text) {
+  for (const fronttest::Box &b : fronttest::boxes)
+    if (b.text == text) return true;
+  return false;
+}
+
+class FrontVideo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fronttest::ResetFront();
+    ASSERT_TRUE(plat::Init(0, nullptr));
+    if (!plat::HasMainWindow()) ASSERT_TRUE(CreateMainWindow());
+    SetLines(8, 231);
+    eoptions = 0;
+    vmod = 0;
+    fssync = winsync = 0;
+    for (int i = 0; i < 256; i++) ZORVD_SetPalette(static_cast<uint8>(i), 0, 0, 0);
+    ZORVD_SetPalette(1, 255, 0, 0);
+    ZORVD_SetPalette(0xCD, 255, 255, 255);  // what a restored surface holds shows up white
+    memset(frame, 1, sizeof frame);
+  }
+  void TearDown() override {
+    ResetVideo();
+    fullscreen = 0;
+    plat::SetDesktopBits(0);
+    plat::InjectDisplayFault(plat::DisplayFault::None);
+    plat::DestroyMainWindow();
+    SetConfigDefaults();
+  }
+  static void Custom(int x, int y, int bits, int flags, int xs, int ys, int special) {
+    vmodes[0] = vmdef{x, y, bits, flags, xs, ys, {0, 0, 0, 0}, {0, 0, 0, 0}, special};
+  }
+  static uint32 Pixel(int x, int y) {
+    int w, h;
+    std::vector<uint32_t> img = plat::LastFrame(&w, &h);
+    if (x < 0 || y < 0 || x >= w || y >= h) return 0xDEAD;
+    return img[static_cast<size_t>(y) * w + x];
+  }
+};
+
+struct RecalcCase {
+  int x, y, bpp, flags, xs, ys, special;
+  bool clip, pal;
+  int ok, wantflags, wantxs, wantys, wantbpp;
+  int drect[4];  // checked when wantflags has no stretch and the result is 1
+  const char *message;  // expected report, or null for none
+};
+
+TEST_F(FrontVideo, RecalcCustomTable) {
+  const char *vert = "Vertical resolution must not be less than the total number of drawn scanlines.";
+  const RecalcCase cases[] = {
+      {320, 240, 8, 0, 1, 1, 0, false, false, 1, 0, 1, 1, 8, {0, 0, 0, 0}, nullptr},
+      {320, 200, 8, 0, 1, 1, 0, false, false, 0, 0, 1, 1, 8, {0, 0, 0, 0}, vert},
+      {320, 200, 8, 2, 1, 1, 0, false, false, 1, 3, 1, 1, 8, {0, 0, 0, 0}, nullptr},
+      {200, 240, 8, 0, 1, 1, 0, false, false, 0, 0, 1, 1, 8, {0, 0, 0, 0},
+       "Horizontal resolution is too low."},
+      {240, 240, 8, 0, 1, 1, 0, true, false, 1, 0, 1, 1, 8, {0, 0, 0, 0}, nullptr},
+      {640, 480, 8, 0, 2, 2, 0, false, false, 1, 1, 2, 2, 8, {64, 16, 576, 464}, nullptr},
+      {640, 480, 8, 0, 2, 2, 0, true, false, 1, 1, 2, 2, 8, {80, 16, 560, 464}, nullptr},
+      {640, 480, 8, 0, 2, 2, 0, false, true, 1, 1, 2, 2, 8, {64, 0, 576, 480}, nullptr},
+      {640, 480, 16, 0, 3, 3, 0, false, false, 1, 1, 1, 1, 16, {192, 128, 448, 352},
+       "Scaled height is out of range.  Reverting to no vertical scaling."},
+      {640, 480, 16, 0, 3, 2, 0, false, false, 1, 1, 1, 2, 16, {192, 16, 448, 464},
+       "Scaled width is out of range.  Reverting to no horizontal scaling."},
+      {640, 480, 8, 0, 1, 1, 1, false, false, 1, 0, 2, 2, 32, {64, 16, 576, 464}, nullptr},
+      {640, 480, 8, 0, 1, 1, 2, false, false, 1, 0, 2, 2, 8, {64, 16, 576, 464}, nullptr},
+      {640, 480, 8, 0, 3, 2, 2, false, false, 0, 1, 3, 2, 8, {0, 0, 0, 0},
+       "Scaled width is out of range."},
+      {640, 480, 16, 0, 1, 1, 4, false, false, 0, 0, 3, 3, 16, {0, 0, 0, 0},
+       "Scaled width is out of range."},
+      {800, 600, 8, 0, 1, 1, 4, false, true, 0, 0, 3, 3, 8, {0, 0, 0, 0},
+       "Scaled height is out of range."},
+      {800, 720, 8, 0, 1, 1, 3, false, false, 1, 0, 3, 3, 32, {16, 24, 784, 696}, nullptr},
+      {1024, 768, 24, 0, 4, 3, 1, false, false, 1, 1, 4, 3, 24, {0, 48, 1024, 720}, nullptr},
+      {1024, 768, 8, 2, 4, 3, 1, false, false, 1, 3, 4, 3, 32, {0, 0, 0, 0}, nullptr},
+      // Scales from a damaged configuration file.
+      {640, 480, 8, 0, 0x40000000, 0, 0, false, false, 1, 1, 1, 1, 8, {192, 128, 448, 352},
+       "Scaled width is out of range.  Reverting to no horizontal scaling."},
+      {640, 480, 8, 0, -3, 0x7FFFFFFF, 2, false, false, 0, 1, 2, 0x7FFFFFFF, 8, {0, 0, 0, 0},
+       "Scaled height is out of range."},
+  };
+  int row = 0;
+  for (const RecalcCase &c : cases) {
+    fronttest::boxes.clear();
+    eoptions = c.clip ? EO_CLIPSIDES : 0;
+    if (c.pal) SetLines(0, 239);
+    else SetLines(8, 231);
+    Custom(c.x, c.y, c.bpp, c.flags, c.xs, c.ys, c.special);
+    EXPECT_EQ(RecalcCustom(), c.ok) << "row " << row;
+    EXPECT_EQ(vmodes[0].flags, c.wantflags) << "row " << row;
+    EXPECT_EQ(vmodes[0].xscale, c.wantxs) << "row " << row;
+    EXPECT_EQ(vmodes[0].yscale, c.wantys) << "row " << row;
+    EXPECT_EQ(vmodes[0].bpp, c.wantbpp) << "row " << row;
+    if (c.ok && c.drect[2]) {
+      for (int i = 0; i < 4; i++) EXPECT_EQ(vmodes[0].drect[i], c.drect[i]) << "row " << row;
+      EXPECT_EQ(vmodes[0].srect[0], c.clip ? 8 : 0);
+      EXPECT_EQ(vmodes[0].srect[1], srendline);
+      EXPECT_EQ(vmodes[0].srect[3], erendline + 1);
+    }
+    if (c.message) {
+      EXPECT_TRUE(HasBox(c.message)) << "row " << row;
+    } else {
+      EXPECT_TRUE(fronttest::boxes.empty()) << "row " << row;
+    }
+    row++;
+  }
+}
+
+TEST_F(FrontVideo, ModeNamesAndFactors) {
+  EXPECT_STREQ(vmstr[5], "640x480 \"4 per 1\"");
+  EXPECT_EQ(strlen(vmstr[5]), 17u);
+  EXPECT_STREQ(vmstr[10], "800x600 Stretched");
+  const int factors[] = {1, 2, 2, 3, 3, 1, 1};
+  for (int s = 0; s < 7; s++) EXPECT_EQ(SpecialFactor(s == 6 ? -1 : s), factors[s]);
+}
+
+TEST_F(FrontVideo, LineRangesClamped) {
+  struct {
+    int first, last, wantfirst, wantlast;
+  } cases[] = {
+      {8, 250, 8, 239}, {240, 250, 239, 239}, {100, 50, 50, 50},
+      {-5, -3, 0, 0},   {-5, 100, 0, 100},    {0, 239, 0, 239},
+  };
+  for (auto &c : cases) {
+    ClampRenderedLines(&c.first, &c.last);
+    EXPECT_EQ(c.first, c.wantfirst);
+    EXPECT_EQ(c.last, c.wantlast);
+  }
+}
+
+// Where every preset row puts the picture, with and without clipping, NTSC and PAL.
+struct PlaceCase {
+  int row;
+  bool clip, pal;
+  int surfw, surfh, x, y, w, h;
+  int drect[4];
+};
+
+TEST_F(FrontVideo, PlacementOfEveryRow) {
+  const PlaceCase cases[] = {
+      {1, false, false, 320, 240, 32, 8, 256, 224, {0, 0, 0, 0}},
+      {1, true, true, 320, 240, 40, 0, 240, 240, {0, 0, 0, 0}},
+      {2, false, false, 512, 384, 128, 80, 256, 224, {0, 0, 0, 0}},
+      {3, true, false, 640, 480, 200, 128, 240, 224, {0, 0, 0, 0}},
+      {3, false, true, 640, 480, 192, 120, 256, 240, {0, 0, 0, 0}},
+      {4, false, false, 640, 480, 64, 8, 512, 448, {0, 0, 0, 0}},
+      {4, true, true, 640, 480, 80, 0, 480, 480, {0, 0, 0, 0}},
+      {5, false, false, 640, 480, 64, 8, 512, 448, {0, 0, 0, 0}},
+      {6, false, false, 256, 240, 0, 0, 256, 224, {64, 16, 576, 464}},
+      {6, true, false, 256, 240, 0, 0, 240, 224, {80, 16, 560, 464}},
+      {6, false, true, 256, 240, 0, 0, 256, 240, {64, 0, 576, 480}},
+      {7, false, false, 256, 240, 0, 0, 256, 224, {0, 48, 1024, 720}},
+      {7, true, true, 256, 240, 0, 0, 240, 240, {32, 24, 992, 744}},
+      {8, false, false, 256, 240, 0, 0, 256, 224, {0, 64, 1280, 960}},
+      {8, true, true, 256, 240, 0, 0, 240, 240, {40, 32, 1240, 992}},
+      {9, false, false, 256, 240, 0, 0, 256, 224, {32, 40, 1568, 1160}},
+      {9, true, true, 256, 240, 0, 0, 240, 240, {80, 0, 1520, 1200}},
+      {10, false, false, 256, 240, 0, 0, 256, 224, {0, 0, 800, 600}},
+      {10, true, true, 256, 240, 0, 0, 240, 240, {0, 0, 800, 600}},
+  };
+  for (const PlaceCase &c : cases) {
+    eoptions = c.clip ? EO_CLIPSIDES : 0;
+    if (c.pal) SetLines(0, 239);
+    else SetLines(8, 231);
+    FullLayout l;
+    ASSERT_EQ(FullScreenLayout(c.row, &l), 1) << "row " << c.row;
+    EXPECT_EQ(l.surfw, c.surfw) << "row " << c.row;
+    EXPECT_EQ(l.surfh, c.surfh) << "row " << c.row;
+    EXPECT_EQ(l.x, c.x) << "row " << c.row;
+    EXPECT_EQ(l.y, c.y) << "row " << c.row;
+    EXPECT_EQ(l.w, c.w) << "row " << c.row;
+    EXPECT_EQ(l.h, c.h) << "row " << c.row;
+    for (int i = 0; i < 4; i++) EXPECT_EQ(l.drect[i], c.drect[i]) << "row " << c.row;
+    if (c.drect[2]) {
+      EXPECT_EQ(l.srect[2], c.w);
+      EXPECT_EQ(l.srect[3], c.h);
+    }
+  }
+}
+
+// Full screen at each depth: the picture centred in the mode, in the palette's colour.
+TEST_F(FrontVideo, FullScreenFormatsAndPalette) {
+  for (int bits : {8, 16, 24, 32}) {
+    for (bool flip : {false, true}) {
+      fssync = flip ? 3 : 0;
+      Custom(320, 240, bits, 0, 1, 1, 0);
+      ASSERT_EQ(SetVideoMode(1), 1) << bits;
+      EXPECT_EQ(fullscreen, 1);
+      ZORVD_BlitScreen(frame);
+      EXPECT_TRUE(Near(Pixel(32, 8), kRed)) << bits;
+      EXPECT_TRUE(Near(Pixel(287, 231), kRed)) << bits;
+      EXPECT_EQ(Pixel(31, 8), 0u) << bits;
+      EXPECT_EQ(Pixel(32, 7), 0u) << bits;
+      EXPECT_EQ(Pixel(32, 232), 0u) << bits;
+      // A changed entry reaches the next picture.
+      ZORVD_SetPalette(1, 0, 0, 255);
+      ZORVD_BlitScreen(frame);
+      EXPECT_TRUE(Near(Pixel(160, 120), 0x0000FFu)) << bits;
+      uint8 r, g, b;
+      ZORVD_GetPalette(1, &r, &g, &b);
+      EXPECT_EQ(r + g + b, 255);
+      EXPECT_EQ(HostPalette()[4 + 2], 255);
+      ZORVD_SetPalette(1, 255, 0, 0);
+    }
+  }
+}
+
+TEST_F(FrontVideo, SurfaceFormats) {
+  struct {
+    int bits;
+    bool rgb;
+    uint32 r, g, b;
+  } cases[] = {{8, false, 0, 0, 0},
+               {16, true, 0xF800, 0x07E0, 0x001F},
+               {24, true, 0xFF0000, 0xFF00, 0xFF},
+               {32, true, 0xFF0000, 0xFF00, 0xFF}};
+  for (auto &c : cases) {
+    ASSERT_TRUE(plat::DisplayCreate(false));
+    EXPECT_FALSE(plat::DisplaySetMode(320, 240, c.bits));  // needs exclusive use first
+    ASSERT_TRUE(plat::DisplaySetExclusive(true));
+    ASSERT_TRUE(plat::DisplaySetMode(320, 240, c.bits));
+    plat::Surface *s = plat::CreateOffscreen(256, 240, true);
+    ASSERT_NE(s, nullptr);
+    plat::PixelFormat pf;
+    ASSERT_TRUE(plat::GetPixelFormat(s, &pf));
+    EXPECT_EQ(pf.bits, c.bits);
+    EXPECT_EQ(pf.rgb, c.rgb);
+    EXPECT_EQ(pf.rmask, c.r);
+    EXPECT_EQ(pf.gmask, c.g);
+    EXPECT_EQ(pf.bmask, c.b);
+    uint8_t *px;
+    int pitch;
+    ASSERT_EQ(plat::LockSurface(s, &px, &pitch), plat::SurfResult::Ok);
+    EXPECT_GE(pitch, 256 * c.bits / 8);
+    EXPECT_EQ(plat::LockSurface(s, &px, &pitch), plat::SurfResult::Failed);  // already locked
+    plat::UnlockSurface(s);
+    plat::ReleaseSurface(s);
+    plat::DisplayRestoreMode();
+    plat::DisplayRelease();
+  }
+  ASSERT_TRUE(plat::DisplayCreate(false));
+  ASSERT_TRUE(plat::DisplaySetExclusive(true));
+  EXPECT_FALSE(plat::DisplaySetMode(320, 240, 12));
+  EXPECT_FALSE(plat::DisplaySetMode(0, 240, 8));
+  EXPECT_FALSE(plat::DisplaySetMode(5000, 240, 8));
+  plat::DisplayRelease();
+}
+
+// The window at each desktop depth and with each scaler: the picture fills the client area.
+TEST_F(FrontVideo, WindowAtEveryDepthAndScaler) {
+  for (int bits : {16, 24, 32}) {
+    for (int special = 0; special < SPECIALS; special++) {
+      for (bool clip : {false, true}) {
+        plat::SetDesktopBits(bits);
+        winspecial = special;
+        eoptions = clip ? EO_CLIPSIDES : 0;
+        ASSERT_EQ(SetVideoMode(0), 1) << bits << " " << special;
+        ZORVD_BlitScreen(frame);
+        int m = SpecialFactor(special), w, h;
+        plat::LastFrame(&w, &h);
+        EXPECT_EQ(w, (clip ? 240 : 256) * m) << bits << " " << special;
+        EXPECT_EQ(h, 224 * m) << bits << " " << special;
+        EXPECT_TRUE(Near(Pixel(w / 2, h / 2), kRed)) << bits << " " << special;
+        EXPECT_TRUE(Near(Pixel(0, 0), kRed)) << bits << " " << special;
+      }
+    }
+  }
+}
+
+TEST_F(FrontVideo, EightBitDesktopRefusesTheWindow) {
+  plat::SetDesktopBits(8);
+  EXPECT_EQ(SetVideoMode(0), 0);
+  EXPECT_TRUE(HasBox("DirectDraw: Current bit depth not supported!"));
+  int before = plat::PresentCount();
+  ZORVD_BlitScreen(frame);
+  EXPECT_EQ(plat::PresentCount(), before);
+  // An 8-bit full-screen mode uses the palette instead.
+  vmod = 3;
+  ASSERT_EQ(SetVideoMode(1), 1);
+  ZORVD_BlitScreen(frame);
+  EXPECT_TRUE(Near(Pixel(192, 128), kRed));
+}
+
+// Every row and scaler, clipped or not, NTSC, PAL and a single line: the picture lands where
+// the layout says, and (under the sanitizers) nothing is written outside a surface.
+TEST_F(FrontVideo, EveryModeStaysInsideItsSurface) {
+  struct Mode {
+    int row;
+    vmdef custom;
+  };
+  std::vector<Mode> modes;
+  for (int row = 1; row < VMODES; row++) modes.push_back({row, {}});
+  for (int special = 0; special < SPECIALS; special++)
+    for (int bits : {8, 16, 24, 32})
+      for (int s : {1, SpecialFactor(special), 4}) {
+        modes.push_back({0, vmdef{1024, 768, bits, 0, s, s, {0, 0, 0, 0}, {0, 0, 0, 0}, special}});
+        if (s == 1 && special == 0) modes.push_back({0, vmdef{640, 480, bits, 2, 1, 1, {}, {}, 0}});
+      }
+  const int lines[][2] = {{8, 231}, {0, 239}, {100, 100}};
+  int entered = 0;
+  for (const Mode &md : modes) {
+    for (auto &ln : lines) {
+      for (bool clip : {false, true}) {
+        fssync = (entered & 1) ? 3 : 0;
+        eoptions = clip ? EO_CLIPSIDES : 0;
+        SetLines(ln[0], ln[1]);
+        vmod = md.row;
+        if (md.row == 0) vmodes[0] = md.custom;
+        std::string what = "row " + std::to_string(md.row) + " special " +
+                           std::to_string(vmodes[md.row].special) + " bpp " +
+                           std::to_string(vmodes[md.row].bpp) + " lines " +
+                           std::to_string(totallines) + (clip ? " clip" : "");
+        if (!SetVideoMode(1)) {
+          // Only the custom mode may be refused, and only by its own checks.
+          EXPECT_EQ(md.row, 0) << what;
+          continue;
+        }
+        entered++;
+        ZORVD_BlitScreen(frame);
+        ZORVD_BlitScreen(frame);
+        FullLayout l;
+        ASSERT_EQ(FullScreenLayout(vmod, &l), 1) << what;
+        int w, h;
+        plat::LastFrame(&w, &h);
+        EXPECT_EQ(w, vmodes[vmod].x) << what;
+        EXPECT_EQ(h, vmodes[vmod].y) << what;
+        int px = l.drect[2] ? l.drect[0] : l.x, py = l.drect[2] ? l.drect[1] : l.y;
+        EXPECT_TRUE(Near(Pixel(px, py), kRed)) << what;
+        if (px > 0) EXPECT_EQ(Pixel(px - 1, py), 0u) << what;
+        if (py > 0) EXPECT_EQ(Pixel(px, py - 1), 0u) << what;
+      }
+    }
+  }
+  EXPECT_GT(entered, 100);
+}
+
+// PAL lines after the custom mode was entered for NTSC: its rectangles are worked out again.
+TEST_F(FrontVideo, DrawnLinesChangeRechecksTheCustomMode) {
+  Custom(640, 480, 8, 0, 2, 2, 2);  // Scale2x drawn straight, no display scaling
+  ASSERT_EQ(SetVideoMode(1), 1);
+  ZORVD_BlitScreen(frame);
+  EXPECT_TRUE(Near(Pixel(64, 16), kRed));
+  SetLines(0, 239);
+  ZORVD_BlitScreen(frame);
+  EXPECT_EQ(fullscreen, 1);
+  EXPECT_EQ(vmodes[0].drect[1], 0);
+  EXPECT_TRUE(Near(Pixel(64, 0), kRed));
+  EXPECT_TRUE(Near(Pixel(64, 479), kRed));
+
+  // A mode that no longer holds the lines gives way to the window.
+  SetLines(8, 231);
+  Custom(320, 224, 16, 0, 1, 1, 0);
+  ASSERT_EQ(SetVideoMode(1), 1);
+  ZORVD_BlitScreen(frame);
+  EXPECT_TRUE(Near(Pixel(32, 0), kRed));
+  fronttest::boxes.clear();
+  SetLines(0, 239);
+  ZORVD_BlitScreen(frame);
+  EXPECT_EQ(fullscreen, 0);
+  EXPECT_TRUE(
+      HasBox("Vertical resolution must not be less than the total number of drawn scanlines."));
+  ZORVD_BlitScreen(frame);
+  int w, h;
+  plat::LastFrame(&w, &h);
+  EXPECT_EQ(h, 240);
+}
+
+TEST_F(FrontVideo, LostSurfacesRestoredAndCleared) {
+  vmod = 3;  // 640x480 centred, 8 bits
+  ASSERT_EQ(SetVideoMode(1), 1);
+  ZORVD_BlitScreen(frame);
+  EXPECT_TRUE(Near(Pixel(192, 128), kRed));
+  plat::LoseSurfaces();
+  ZORVD_BlitScreen(frame);  // finds the loss and restores
+  ZORVD_BlitScreen(frame);
+  EXPECT_TRUE(Near(Pixel(192, 128), kRed));
+  EXPECT_EQ(Pixel(0, 0), 0u);  // cleared, not what the restore left
+  EXPECT_EQ(Pixel(639, 479), 0u);
+
+  fssync = 3;  // flipping: both buffers hold the leftovers
+  ASSERT_EQ(SetVideoMode(1), 1);
+  ZORVD_BlitScreen(frame);
+  plat::LoseSurfaces();
+  ZORVD_BlitScreen(frame);
+  for (int i = 0; i < 3; i++) {
+    ZORVD_BlitScreen(frame);
+    EXPECT_EQ(Pixel(0, 0), 0u) << i;
+    EXPECT_TRUE(Near(Pixel(192, 128), kRed)) << i;
+  }
+  fssync = 0;
+
+  vmod = 7;  // display scaling: the off-screen surface and the screen are both cleared
+  ASSERT_EQ(SetVideoMode(1), 1);
+  ZORVD_BlitScreen(frame);
+  plat::LoseSurfaces();
+  for (int i = 0; i < 3; i++) ZORVD_BlitScreen(frame);
+  EXPECT_TRUE(Near(Pixel(0, 48), kRed));
+  EXPECT_EQ(Pixel(0, 0), 0u);
+  EXPECT_EQ(Pixel(1023, 767), 0u);
+
+  ASSERT_EQ(SetVideoMode(0), 1);
+  ZORVD_BlitScreen(frame);
+  int before = plat::PresentCount();
+  plat::LoseSurfaces();
+  for (int i = 0; i < 3; i++) ZORVD_BlitScreen(frame);  // the off-screen, then the primary
+  EXPECT_GT(plat::PresentCount(), before);
+  EXPECT_TRUE(Near(Pixel(0, 0), kRed));
+  EXPECT_NE(Pixel(255, 223), kWhite);
+}
+
+TEST_F(FrontVideo, FailuresReportedAndFallBackToTheWindow) {
+  using F = plat::DisplayFault;
+  struct {
+    F fault;
+    int fs, row;
+    const char *text;
+  } cases[] = {
+      {F::Create, 0, 3, "DirectDraw: Error creating DirectDraw object."},
+      {F::Create, 1, 3, "DirectDraw: Error creating DirectDraw object."},
+      {F::Exclusive, 0, 3, "DirectDraw: Error setting cooperative level."},
+      {F::Exclusive, 1, 3, "DirectDraw: Error setting cooperative level."},
+      {F::Mode, 1, 3, "DirectDraw: Error setting display mode."},
+      {F::Primary, 0, 3, "DirectDraw: Error creating primary surface."},
+      {F::Primary, 1, 3, "DirectDraw: Error creating primary surface."},
+      {F::Offscreen, 0, 3, "DirectDraw: Error creating secondary surface."},
+      {F::Offscreen, 1, 6, "DirectDraw: Error creating secondary surface."},
+      {F::Palette, 1, 3, "DirectDraw: Error creating palette object."},
+      {F::Clipper, 0, 3, "DirectDraw: Error creating clipper."},
+  };
+  for (auto &c : cases) {
+    fronttest::boxes.clear();
+    vmod = c.row;
+    plat::InjectDisplayFault(c.fault);
+    EXPECT_EQ(SetVideoMode(c.fs), 0) << c.text;
+    EXPECT_TRUE(HasBox(c.text)) << c.text;
+    int before = plat::PresentCount();
+    ZORVD_BlitScreen(frame);
+    EXPECT_EQ(plat::PresentCount(), before) << c.text;
+  }
+  fssync = 3;
+  plat::InjectDisplayFault(F::Attached);
+  EXPECT_EQ(SetVideoMode(1), 0);
+  EXPECT_TRUE(HasBox("DirectDraw: Error getting attached surface."));
+
+  // The mode-change sequence lands in the window when full screen fails.
+  fullscreen = 1;
+  plat::InjectDisplayFault(F::Mode);
+  ApplyVideoMode();
+  EXPECT_EQ(fullscreen, 0);
+  EXPECT_EQ(changerecursive, 0);
+  ZORVD_BlitScreen(frame);
+  EXPECT_TRUE(Near(Pixel(0, 0), kRed));
+  // A custom mode its own checks refuse is never entered.
+  fullscreen = 1;
+  vmod = 0;
+  Custom(320, 200, 8, 0, 1, 1, 0);
+  ApplyVideoMode();
+  EXPECT_EQ(fullscreen, 0);
+}
+
+TEST_F(FrontVideo, SyncWaitsUnlessFastForward) {
+  winsync = 1;
+  ASSERT_EQ(SetVideoMode(0), 1);
+  uint64 t0 = plat::ClockTicks();
+  for (int i = 0; i < 4; i++) ZORVD_BlitScreen(frame);
+  double ms = (plat::ClockTicks() - t0) / 1e6;
+  EXPECT_GE(ms, 3 * 1000.0 / 60 - 1);  // four waits span at least three periods
+
+  winsync = 2;
+  t0 = plat::ClockTicks();
+  for (int i = 0; i < 3; i++) {
+    plat::SleepMs(2);  // out of the blank: the lazy wait needs the next one
+    ZORVD_BlitScreen(frame);
+  }
+  ms = (plat::ClockTicks() - t0) / 1e6;
+  EXPECT_GE(ms, 2 * 1000.0 / 60 - 1);
+
+  NoWaiting = 1;
+  winsync = 1;
+  t0 = plat::ClockTicks();
+  ZORVD_BlitScreen(frame);
+  ZORVD_BlitScreen(frame);
+  ms = (plat::ClockTicks() - t0) / 1e6;
+  EXPECT_LT(ms, 16.0);
+  NoWaiting = 0;
+}
+
+}  // namespace
