@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "configtab.h"
+#include "driver.h"
 #include "main.h"
 #include "menu.h"
 #include "msglog.h"
@@ -70,6 +71,7 @@ void WriteFile(const std::string &fn, const std::string &bytes) {
 
 void ResetFront() {
   SetConfigDefaults();
+  ZORVI_SetGameGenie(genie);  // the core keeps its own copy of the setting
   GI = nullptr;
   exiting = moocow = nofocus = userpause = fullscreen = 0;
   vchanged = changerecursive = 0;
