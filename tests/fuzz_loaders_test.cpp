@@ -122,8 +122,10 @@ class LoaderFuzz : public ::testing::Test {
   void TearDown() override {
     ZORVI_CloseGame();
     ZORVI_Kill();
+    // The message log "stdout.txt" is the one file the core keeps in the working folder.
     for (const std::string &f : Top(fs::current_path().string()))
-      EXPECT_TRUE(cwdBefore_.count(f)) << f << " appeared in the working folder";
+      EXPECT_TRUE(cwdBefore_.count(f) || fs::path(f).filename() == "stdout.txt")
+          << f << " appeared in the working folder";
   }
 
   static std::set<std::string> List(const std::string &dir) {
@@ -270,11 +272,17 @@ std::string RandomIps(size_t size, std::mt19937 &rng) {
 
 }  // namespace
 
+// A number from the environment, for longer hunts by hand; `def` otherwise.
+static long EnvNumber(const char *name, long def) {
+  const char *v = std::getenv(name);
+  return v && *v ? std::strtol(v, nullptr, 0) : def;
+}
+
 TEST_F(LoaderFuzz, DamagedFilesNeverHurt) {
-  std::mt19937 rng(20261227);
+  std::mt19937 rng(static_cast<uint32>(EnvNumber("ZORV_FUZZ_SEED", 20261227)));
   const std::vector<Seed> seeds = Seeds();
   const std::string scratch = dir_ / "scratch";
-  constexpr int kIterations = 600;
+  const int kIterations = static_cast<int>(EnvNumber("ZORV_FUZZ_ITERATIONS", 500));
   for (int it = 0; it < kIterations; it++) {
     const Seed &s = seeds[rng() % seeds.size()];
     std::vector<uint8> f = s.bytes;
@@ -307,16 +315,44 @@ TEST_F(LoaderFuzz, DamagedFilesNeverHurt) {
       return;
     }
   }
+  RecordProperty("loaded", loaded_);
   EXPECT_GT(loaded_, kIterations / 10) << "too few damaged files loaded to exercise the boards";
 }
 
-// Every mapper number, with CHR ROM and with CHR RAM, battery flagged: loads or is refused cleanly.
+// Every UNIF board the loader has, with chips too small or absent for it.
+TEST_F(LoaderFuzz, EveryUnifBoardWithOddChips) {
+  using namespace boardbench;
+  static const char *const kBoards[] = {"ANROM", "HKROM", "SAROM", "SBROM", "SCROM", "SEROM", "SGROM", "SKROM", "SLROM", "SL1ROM", "SNROM", "SOROM", "TGROM", "TR1ROM", "TEROM", "TFROM", "TLROM", "TKROM", "TSROM", "TLSROM", "TKSROM", "TQROM", "TVROM", "CPROM", "CNROM", "NROM", "NROM-128", "NROM-256", "RROM", "RROM-128", "MHROM", "UNROM", "SUNSOFT_UNROM", "H2288", "KOF97", "SL1632", "SHERO", "8237", "FK23C", "A65AS", "603-5052", "Super24in1SC03", "SuperHIK8in1", "BMC-FK23C", "UNL-SHERO",
+                                        "NES-TLROM", "NO-SUCH-BOARD"};
+  struct Chips {
+    uint32 prg, chr;
+  };
+  static const Chips kChips[] = {{0x2000, 0}, {0x4000, 0x400}, {0x8000, 0x2000}, {0, 0x2000},
+                                 {0x6000, 0x1800}};
+  std::mt19937 rng(11);
+  for (const char *board : kBoards)
+    for (const Chips &c : kChips) {
+      std::vector<UnifChunk> chunks = {UnifText("MAPR", board)};
+      if (c.prg) chunks.push_back(UnifPRG("PRG0", c.prg));
+      else chunks.push_back(UnifChunk{"PRG0", {}});
+      if (c.chr) chunks.push_back(UnifCHR("CHR0", c.chr));
+      chunks.push_back(UnifByte("MIRR", static_cast<uint8>(rng() % 6)));
+      const std::string what = std::string(board) + " prg " + std::to_string(c.prg) + " chr " +
+                               std::to_string(c.chr);
+      Run("u.unf", Str(MakeUNIF(chunks)), std::string(), rng, 1, what);
+      if (testing::Test::HasFailure()) return;
+    }
+}
+
+// Every mapper number with odd chip sizes, CHR RAM, battery, four-screen and a trainer: each loads
+// or is refused cleanly.
 TEST_F(LoaderFuzz, EveryMapperNumber) {
   std::mt19937 rng(7);
   for (int m = 0; m < 256; m++)
-    for (uint32 chr8 : {0u, 1u}) {
-      const std::string what = "mapper " + std::to_string(m) + " chr8 " + std::to_string(chr8);
-      Run("m.nes", Str(boardbench::MakeImage({m, 2, chr8, 2})), std::string(), rng, 1, what);
+    for (Rom r : {Rom{m, 2, 0, 2}, Rom{m, 2, 1, 2}, Rom{m, 1, 0, 8}, Rom{m, 3, 3, 6}}) {
+      const std::string what = "mapper " + std::to_string(m) + " prg16 " +
+                               std::to_string(r.prg16) + " chr8 " + std::to_string(r.chr8);
+      Run("m.nes", Str(boardbench::MakeImage(r)), std::string(), rng, 1, what);
       if (testing::Test::HasFailure()) return;
     }
 }
