@@ -283,6 +283,7 @@ TEST_F(LoaderFuzz, DamagedFilesNeverHurt) {
   const std::vector<Seed> seeds = Seeds();
   const std::string scratch = dir_ / "scratch";
   const int kIterations = static_cast<int>(EnvNumber("ZORV_FUZZ_ITERATIONS", 500));
+  const int frames = static_cast<int>(EnvNumber("ZORV_FUZZ_FRAMES", 2));
   for (int it = 0; it < kIterations; it++) {
     const Seed &s = seeds[rng() % seeds.size()];
     std::vector<uint8> f = s.bytes;
@@ -309,7 +310,7 @@ TEST_F(LoaderFuzz, DamagedFilesNeverHurt) {
       game = Str(c);
     }
     const std::string ips = rng() % 3 == 0 ? RandomIps(f.size(), rng) : std::string();
-    Run(name, game, ips, rng, 2, what);
+    Run(name, game, ips, rng, frames, what);
     if (HasFatalFailure() || testing::Test::HasFailure()) {
       ADD_FAILURE() << "first failure at " << what;
       return;
