@@ -149,11 +149,18 @@ class LoaderFuzz : public ::testing::Test {
 
   // Writes `game` (and `ips` beside it when not empty), loads it and, when it loads, runs frames
   // with register writes. `what` names the case in failures.
+  // `sides` are files the core reads beside the game (battery save, cheats, palette), as
+  // (path under the base folder, bytes); a refused game must leave them as they were.
+  typedef std::vector<std::pair<std::string, std::string>> Files;
   void Run(const std::string &name, const std::string &game, const std::string &ips,
-           std::mt19937 &rng, int frames, const std::string &what) {
+           std::mt19937 &rng, int frames, const std::string &what, const Files &sides = {}) {
     const std::string path = games_ + "/" + name;
     testhost::WriteFile(path, game);
     if (!ips.empty()) testhost::WriteFile(path + ".ips", ips);
+    for (const auto &f : sides) {
+      fs::create_directories(fs::path(base_ + "/" + f.first).parent_path());
+      testhost::WriteFile(base_ + "/" + f.first, f.second);
+    }
     const std::set<std::string> before = List(dir_.path());
     testhost::Clear();
     watchdog_.Arm(what);
@@ -163,6 +170,9 @@ class LoaderFuzz : public ::testing::Test {
       EXPECT_FALSE(testhost::errors.empty()) << what << ": refused without a message";
       ZORVI_CloseGame();
       EXPECT_EQ(List(dir_.path()), before) << what << ": a refused game wrote files";
+      for (const auto &f : sides)
+        EXPECT_TRUE(testhost::SameBytes(testhost::ReadFile(base_ + "/" + f.first), f.second))
+            << what << ": a refused game changed " << f.first;
     } else {
       loaded_++;
       for (int f = 0; f < frames; f++) {
@@ -187,6 +197,7 @@ class LoaderFuzz : public ::testing::Test {
     std::error_code ec;
     fs::remove(path, ec);
     fs::remove(path + ".ips", ec);
+    for (const auto &f : sides) fs::remove(base_ + "/" + f.first, ec);
   }
 
   testhost::TempDir dir_;
@@ -250,6 +261,22 @@ void Mutate(std::vector<uint8> &f, bool unif, std::mt19937 &rng) {
   }
 }
 
+// Random lines in and around the cheat file's form.
+std::string RandomCheats(std::mt19937 &rng) {
+  static const char *const kLines[] = {"S:0123:45:name", "SC:0123:45:67:compare", ":0300:01:off",
+                                       "0000:00:", "C:ffff:ff:ff:x", "S:zzzz:qq:bad", ":",
+                                       "SCSCSC:1:2:3:4:5", ""};
+  std::string t;
+  const int n = rng() % 6;
+  for (int k = 0; k < n; k++) {
+    std::string l = kLines[rng() % 9];
+    if (rng() % 3 == 0) l += testhost::Pattern(rng() % 3000, rng());
+    if (!l.empty() && rng() % 2) l[rng() % l.size()] = static_cast<char>(rng());
+    t += l + (rng() % 5 ? "\n" : "\r\n");
+  }
+  return t;
+}
+
 std::string RandomIps(size_t size, std::mt19937 &rng) {
   testhost::IpsPatch p;
   const int n = rng() % 5;
@@ -310,7 +337,13 @@ TEST_F(LoaderFuzz, DamagedFilesNeverHurt) {
       game = Str(c);
     }
     const std::string ips = rng() % 3 == 0 ? RandomIps(f.size(), rng) : std::string();
-    Run(name, game, ips, rng, frames, what);
+    Files sides;
+    if (rng() % 4 == 0) {
+      sides.push_back({"sav/g.sav", testhost::Pattern(rng() % 3 ? rng() % 0x2100 : 0x2000, rng())});
+      sides.push_back({"cheats/g.cht", RandomCheats(rng)});
+      sides.push_back({"gameinfo/g.pal", testhost::Pattern(rng() % 2 ? 192 : rng() % 400, rng())});
+    }
+    Run(name, game, ips, rng, frames, what, sides);
     if (HasFatalFailure() || testing::Test::HasFailure()) {
       ADD_FAILURE() << "first failure at " << what;
       return;
