@@ -3,6 +3,10 @@
 // ZORVI_LoadGame. A game that loads runs a few frames while random bytes go to its registers.
 // Seeded and counted, so a failure repeats: the iteration number is in the failure message.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);  // the sanitizer's allocator
+#endif
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -28,6 +32,22 @@ namespace {
 namespace fs = std::filesystem;
 using boardbench::Rom;
 using boardbench::UnifChunk;
+
+// Heap bytes in use, so that memory a closed game still holds shows even while something points
+// at it (which a leak checker would not report).
+size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// Empties the test host's records and gives their memory back, so heap counts compare.
+void ReleaseHostRecords() {
+  std::vector<std::string>().swap(testhost::errors);
+  std::string().swap(testhost::messages);
+}
 
 std::string Str(const std::vector<uint8> &v) { return std::string(v.begin(), v.end()); }
 
@@ -118,6 +138,13 @@ class LoaderFuzz : public ::testing::Test {
     ZORVI_SetBaseDirectory(base_.c_str());
     ZORVI_CloseGame();
     cwdBefore_ = Top(fs::current_path().string());
+    // One load before any heap count: what the core sets up once (its message log's buffer)
+    // is not a game's.
+    const std::string warm = games_ + "/warm.nes";
+    testhost::WriteFile(warm, Str(boardbench::MakeImage({0, 1, 1, 0})));
+    ASSERT_NE(ZORVI_LoadGame(warm.c_str()), nullptr);
+    ZORVI_CloseGame();
+    fs::remove(warm);
   }
   void TearDown() override {
     ZORVI_CloseGame();
@@ -162,13 +189,16 @@ class LoaderFuzz : public ::testing::Test {
       testhost::WriteFile(base_ + "/" + f.first, f.second);
     }
     const std::set<std::string> before = List(dir_.path());
-    testhost::Clear();
     watchdog_.Arm(what);
+    ReleaseHostRecords();
+    const size_t heap = HeapInUse();
     ZORVGI *gi = ZORVI_LoadGame(path.c_str());
     if (!gi) {
       EXPECT_EQ(ZORVGameInfo, nullptr) << what;
       EXPECT_FALSE(testhost::errors.empty()) << what << ": refused without a message";
       ZORVI_CloseGame();
+      ReleaseHostRecords();
+      EXPECT_EQ(HeapInUse(), heap) << what << ": a refused game kept memory";
       EXPECT_EQ(List(dir_.path()), before) << what << ": a refused game wrote files";
       for (const auto &f : sides)
         EXPECT_TRUE(testhost::SameBytes(testhost::ReadFile(base_ + "/" + f.first), f.second))
@@ -186,6 +216,8 @@ class LoaderFuzz : public ::testing::Test {
         ZORVI_Emulate(&gfx, &sound, &ssize, 0);
       }
       ZORVI_CloseGame();
+      ReleaseHostRecords();
+      EXPECT_EQ(HeapInUse(), heap) << what << ": a closed game kept memory";
       // A loaded game may leave only its battery save, and only under the base folder.
       for (const std::string &f : List(dir_.path()))
         if (!before.count(f)) {
