@@ -3,7 +3,6 @@
 // ZORVI_LoadGame. A game that loads runs a few frames while random bytes go to its registers.
 // Seeded and counted, so a failure repeats: the iteration number is in the failure message.
 #include <gtest/gtest.h>
-#include <malloc.h>
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes(void);  // the sanitizer's allocator
 #endif
@@ -34,12 +33,14 @@ using boardbench::Rom;
 using boardbench::UnifChunk;
 
 // Heap bytes in use, so that memory a closed game still holds shows even while something points
-// at it (which a leak checker would not report).
+// at it (which a leak checker would not report). Only the sanitizer's allocator counts exactly
+// (the C library's figures include its caches of freed blocks); elsewhere this is 0, so the
+// check runs in the sanitizer build.
 size_t HeapInUse() {
 #if defined(__SANITIZE_ADDRESS__)
   return __sanitizer_get_current_allocated_bytes();
 #else
-  return mallinfo2().uordblks;
+  return 0;
 #endif
 }
 
