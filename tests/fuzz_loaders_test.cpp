@@ -181,7 +181,12 @@ class LoaderFuzz : public ::testing::Test {
   // (path under the base folder, bytes); a refused game must leave them as they were.
   typedef std::vector<std::pair<std::string, std::string>> Files;
   void Run(const std::string &name, const std::string &game, const std::string &ips,
-           std::mt19937 &rng, int frames, const std::string &what, const Files &sides = {}) {
+           std::mt19937 &rng, int frames, const std::string &what, const Files &sides = {},
+           bool keepOpen = false) {
+    // A game left open by the last call is closed by this load: its battery save may appear
+    // and its memory goes, so only the checks that do not depend on it are made.
+    const bool fresh = !open_;
+    open_ = false;
     const std::string path = games_ + "/" + name;
     testhost::WriteFile(path, game);
     if (!ips.empty()) testhost::WriteFile(path + ".ips", ips);
@@ -199,11 +204,15 @@ class LoaderFuzz : public ::testing::Test {
       EXPECT_FALSE(testhost::errors.empty()) << what << ": refused without a message";
       ZORVI_CloseGame();
       ReleaseHostRecords();
-      EXPECT_EQ(HeapInUse(), heap) << what << ": a refused game kept memory";
-      EXPECT_EQ(List(dir_.path()), before) << what << ": a refused game wrote files";
-      for (const auto &f : sides)
-        EXPECT_TRUE(testhost::SameBytes(testhost::ReadFile(base_ + "/" + f.first), f.second))
-            << what << ": a refused game changed " << f.first;
+      if (fresh) {
+        EXPECT_EQ(HeapInUse(), heap) << what << ": a refused game kept memory";
+        EXPECT_EQ(List(dir_.path()), before) << what << ": a refused game wrote files";
+        for (const auto &f : sides)
+          EXPECT_TRUE(testhost::SameBytes(testhost::ReadFile(base_ + "/" + f.first), f.second))
+              << what << ": a refused game changed " << f.first;
+      } else {
+        ExpectOnlySaves(before, what);
+      }
     } else {
       loaded_++;
       for (int f = 0; f < frames; f++) {
@@ -216,15 +225,14 @@ class LoaderFuzz : public ::testing::Test {
         int32 ssize = 0;
         ZORVI_Emulate(&gfx, &sound, &ssize, 0);
       }
-      ZORVI_CloseGame();
-      ReleaseHostRecords();
-      EXPECT_EQ(HeapInUse(), heap) << what << ": a closed game kept memory";
-      // A loaded game may leave only its battery save, and only under the base folder.
-      for (const std::string &f : List(dir_.path()))
-        if (!before.count(f)) {
-          EXPECT_EQ(f.rfind(base_ + "/sav/", 0), 0u) << what << ": wrote " << f;
-          fs::remove(f);
-        }
+      if (keepOpen) {
+        open_ = true;
+      } else {
+        ZORVI_CloseGame();
+        ReleaseHostRecords();
+        if (fresh) EXPECT_EQ(HeapInUse(), heap) << what << ": a closed game kept memory";
+        ExpectOnlySaves(before, what);
+      }
     }
     watchdog_.Disarm();
     std::error_code ec;
@@ -233,6 +241,16 @@ class LoaderFuzz : public ::testing::Test {
     for (const auto &f : sides) fs::remove(base_ + "/" + f.first, ec);
   }
 
+  // A loaded game may leave only its battery save, and only under the base folder.
+  void ExpectOnlySaves(const std::set<std::string> &before, const std::string &what) {
+    for (const std::string &f : List(dir_.path()))
+      if (!before.count(f)) {
+        EXPECT_EQ(f.rfind(base_ + "/sav/", 0), 0u) << what << ": wrote " << f;
+        fs::remove(f);
+      }
+  }
+
+  bool open_ = false;
   testhost::TempDir dir_;
   std::string base_, games_;
   std::set<std::string> cwdBefore_;
@@ -376,7 +394,8 @@ TEST_F(LoaderFuzz, DamagedFilesNeverHurt) {
       sides.push_back({"cheats/g.cht", RandomCheats(rng)});
       sides.push_back({"gameinfo/g.pal", testhost::Pattern(rng() % 2 ? 192 : rng() % 400, rng())});
     }
-    Run(name, game, ips, rng, frames, what, sides);
+    // Now and then the game stays open and the next load has to close it.
+    Run(name, game, ips, rng, frames, what, sides, rng() % 8 == 0);
     if (HasFatalFailure() || testing::Test::HasFailure()) {
       ADD_FAILURE() << "first failure at " << what;
       return;
