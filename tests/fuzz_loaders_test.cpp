@@ -415,7 +415,7 @@ TEST_F(LoaderFuzz, EveryUnifBoardWithOddChips) {
   };
   static const Chips kChips[] = {{0x2000, 0}, {0x4000, 0x400}, {0x8000, 0x2000}, {0, 0x2000},
                                  {0x6000, 0x1800}};
-  std::mt19937 rng(11);
+  std::mt19937 rng(static_cast<uint32>(EnvNumber("ZORV_FUZZ_SEED", 11)));
   for (const char *board : kBoards)
     for (const Chips &c : kChips) {
       std::vector<UnifChunk> chunks = {UnifText("MAPR", board)};
@@ -425,7 +425,8 @@ TEST_F(LoaderFuzz, EveryUnifBoardWithOddChips) {
       chunks.push_back(UnifByte("MIRR", static_cast<uint8>(rng() % 6)));
       const std::string what = std::string(board) + " prg " + std::to_string(c.prg) + " chr " +
                                std::to_string(c.chr);
-      Run("u.unf", Str(MakeUNIF(chunks)), std::string(), rng, 1, what);
+      Run("u.unf", Str(MakeUNIF(chunks)), std::string(), rng,
+          static_cast<int>(EnvNumber("ZORV_FUZZ_FRAMES", 1)), what);
       if (testing::Test::HasFailure()) return;
     }
 }
@@ -433,12 +434,13 @@ TEST_F(LoaderFuzz, EveryUnifBoardWithOddChips) {
 // Every mapper number with odd chip sizes, CHR RAM, battery, four-screen and a trainer: each loads
 // or is refused cleanly.
 TEST_F(LoaderFuzz, EveryMapperNumber) {
-  std::mt19937 rng(7);
+  std::mt19937 rng(static_cast<uint32>(EnvNumber("ZORV_FUZZ_SEED", 7)));
   for (int m = 0; m < 256; m++)
     for (Rom r : {Rom{m, 2, 0, 2}, Rom{m, 2, 1, 2}, Rom{m, 1, 0, 8}, Rom{m, 3, 3, 6}}) {
       const std::string what = "mapper " + std::to_string(m) + " prg16 " +
                                std::to_string(r.prg16) + " chr8 " + std::to_string(r.chr8);
-      Run("m.nes", Str(boardbench::MakeImage(r)), std::string(), rng, 1, what);
+      Run("m.nes", Str(boardbench::MakeImage(r)), std::string(), rng,
+          static_cast<int>(EnvNumber("ZORV_FUZZ_FRAMES", 1)), what);
       if (testing::Test::HasFailure()) return;
     }
 }
