@@ -230,7 +230,9 @@ class LoaderFuzz : public ::testing::Test {
       } else {
         ZORVI_CloseGame();
         ReleaseHostRecords();
-        if (fresh) EXPECT_EQ(HeapInUse(), heap) << what << ": a closed game kept memory";
+        if (fresh) {
+          EXPECT_EQ(HeapInUse(), heap) << what << ": a closed game kept memory";
+        }
         ExpectOnlySaves(before, what);
       }
     }
