@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes(void);  // the sanitizer's allocator
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void));
 #endif
 #include <atomic>
 #include <chrono>
@@ -51,6 +52,12 @@ void ReleaseHostRecords() {
 }
 
 std::string Str(const std::vector<uint8> &v) { return std::string(v.begin(), v.end()); }
+
+// The case being run, named when the sanitizer stops the process on a fault.
+std::string currentCase;
+#if defined(__SANITIZE_ADDRESS__)
+void NameCurrentCase() { std::fprintf(stderr, "LoaderFuzz: fault in %s\n", currentCase.c_str()); }
+#endif
 
 // Aborts the process when one load-and-run takes far longer than any should: a loader or a
 // board that loops for ever shows as a failure with its iteration instead of a stuck run.
@@ -139,6 +146,9 @@ class LoaderFuzz : public ::testing::Test {
     ZORVI_SetBaseDirectory(base_.c_str());
     ZORVI_CloseGame();
     cwdBefore_ = Top(fs::current_path().string());
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_set_death_callback(NameCurrentCase);
+#endif
     // One load before any heap count: what the core sets up once (its message log's buffer)
     // is not a game's.
     const std::string warm = games_ + "/warm.nes";
@@ -148,6 +158,9 @@ class LoaderFuzz : public ::testing::Test {
     fs::remove(warm);
   }
   void TearDown() override {
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_set_death_callback(nullptr);
+#endif
     ZORVI_CloseGame();
     ZORVI_Kill();
     // The message log "stdout.txt" is the one file the core keeps in the working folder.
@@ -196,6 +209,7 @@ class LoaderFuzz : public ::testing::Test {
     }
     const std::set<std::string> before = List(dir_.path());
     watchdog_.Arm(what);
+    currentCase = what;
     ReleaseHostRecords();
     const size_t heap = HeapInUse();
     ZORVGI *gi = ZORVI_LoadGame(path.c_str());
