@@ -2,6 +2,8 @@
 // gzipped and zipped, with and without an IPS patch beside them, damaged at random and fed to
 // ZORVI_LoadGame. A game that loads runs a few frames while random bytes go to its registers.
 // Seeded and counted, so a failure repeats: the iteration number is in the failure message.
+// Longer hunts by hand: ZORV_FUZZ_SEED, ZORV_FUZZ_ITERATIONS and ZORV_FUZZ_FRAMES in the
+// environment replace the fixed seed, the iteration count and the frames run per game.
 #include <gtest/gtest.h>
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes(void);  // the sanitizer's allocator
