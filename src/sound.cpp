@@ -182,89 +182,86 @@ static inline void AddSpan(uint32 from, uint32 n, int32 v) {
 
 // ---- High-quality renderers: one WaveHi entry per CPU cycle ----
 
-static void RDoSQ(int x) {
-  const uint32 end = ZORVSND_HiNow();
-  uint32 pos = ChannelBC[x];
-  if (end <= pos) return;
-  ChannelBC[x] = end;
-  if (!PulseAudible(x)) return;  // silent: the timer and duty step stand still
-  const int32 amp = EnvelopeLevel(x) << 24;
-  const int32 duty = RectDuties[PSG[x << 2] >> 6];
-  const int32 period = (curfreq[x] << 1) + 2;
-  int32 dc = RectDutyCount[x];
-  int32 wl = wlcount[x] > 0 ? wlcount[x] : 1;
+// The part of the high-quality buffer channel ch has not rendered yet: false when there is none.
+// The channel counts as rendered up to now afterwards.
+static inline bool TakeSpan(int ch, uint32 *pos, uint32 *end) {
+  *end = ZORVSND_HiNow();
+  *pos = ChannelBC[ch];
+  if (*end <= *pos) return false;
+  ChannelBC[ch] = *end;
+  return true;
+}
+
+// Walks [pos, end) in the spans of a channel timer: span(pos, n) for each piece of constant
+// output, step() each time the timer runs out and reloads from period. Returns the timer left.
+template <class Span, class Step>
+static inline int32 WalkTimer(uint32 pos, uint32 end, int32 wl, int32 period, Span span,
+                              Step step) {
+  if (wl <= 0) wl = 1;
   while (pos < end) {
     const uint32 n = static_cast<uint32>(wl) < end - pos ? static_cast<uint32>(wl) : end - pos;
-    if (dc < duty) AddSpan(pos, n, amp);
+    span(pos, n);
     pos += n;
     wl -= static_cast<int32>(n);
     if (!wl) {
-      dc = (dc + 1) & 7;
+      step();
       wl = period;
     }
   }
+  return wl;
+}
+
+static void RDoSQ(int x) {
+  uint32 pos, end;
+  if (!TakeSpan(x, &pos, &end)) return;
+  if (!PulseAudible(x)) return;  // silent: the timer and duty step stand still
+  const int32 amp = EnvelopeLevel(x) << 24;
+  const int32 duty = RectDuties[PSG[x << 2] >> 6];
+  int32 dc = RectDutyCount[x];
+  wlcount[x] = WalkTimer(
+      pos, end, wlcount[x], (curfreq[x] << 1) + 2,
+      [&](uint32 p, uint32 n) {
+        if (dc < duty) AddSpan(p, n, amp);
+      },
+      [&] { dc = (dc + 1) & 7; });
   RectDutyCount[x] = dc;
-  wlcount[x] = wl;
 }
 
 static void RDoSQ1(void) { RDoSQ(0); }
 static void RDoSQ2(void) { RDoSQ(1); }
 
 static void RDoTriangle(void) {
-  const uint32 end = ZORVSND_HiNow();
-  uint32 pos = ChannelBC[2];
-  if (end <= pos) return;
-  ChannelBC[2] = end;
+  uint32 pos, end;
+  if (!TakeSpan(2, &pos, &end)) return;
   int32 amp = (TriangleLevel(tristep) * 3) << 16;
   if (!lengthcount[2] || !TriCount) {  // halted: the level holds
     AddSpan(pos, end - pos, amp);
     return;
   }
-  const int32 period = TrianglePeriod() + 1;
-  int32 wl = wlcount[2] > 0 ? wlcount[2] : 1;
-  while (pos < end) {
-    const uint32 n = static_cast<uint32>(wl) < end - pos ? static_cast<uint32>(wl) : end - pos;
-    AddSpan(pos, n, amp);
-    pos += n;
-    wl -= static_cast<int32>(n);
-    if (!wl) {
-      tristep = (tristep + 1) & 0x1F;
-      amp = (TriangleLevel(tristep) * 3) << 16;
-      wl = period;
-    }
-  }
-  wlcount[2] = wl;
+  wlcount[2] = WalkTimer(
+      pos, end, wlcount[2], TrianglePeriod() + 1, [&](uint32 p, uint32 n) { AddSpan(p, n, amp); },
+      [&] {
+        tristep = (tristep + 1) & 0x1F;
+        amp = (TriangleLevel(tristep) * 3) << 16;
+      });
 }
 
 static void RDoNoise(void) {
-  const uint32 end = ZORVSND_HiNow();
-  uint32 pos = ChannelBC[3];
-  if (end <= pos) return;
-  ChannelBC[3] = end;
+  uint32 pos, end;
+  if (!TakeSpan(3, &pos, &end)) return;
   const int32 level = lengthcount[3] ? EnvelopeLevel(2) << 17 : 0;
-  const int32 period = NoisePeriod();
   int32 amp = (nreg & 0x4000) ? 0 : level;
-  int32 wl = wlcount[3] > 0 ? wlcount[3] : 1;
-  while (pos < end) {
-    const uint32 n = static_cast<uint32>(wl) < end - pos ? static_cast<uint32>(wl) : end - pos;
-    AddSpan(pos, n, amp);
-    pos += n;
-    wl -= static_cast<int32>(n);
-    if (!wl) {
-      wl = period;
-      ClockNoise();
-      amp = (nreg & 0x4000) ? 0 : level;
-    }
-  }
-  wlcount[3] = wl;
+  wlcount[3] = WalkTimer(
+      pos, end, wlcount[3], NoisePeriod(), [&](uint32 p, uint32 n) { AddSpan(p, n, amp); },
+      [&] {
+        ClockNoise();
+        amp = (nreg & 0x4000) ? 0 : level;
+      });
 }
 
 static void RDoPCM(void) {
-  const uint32 end = ZORVSND_HiNow();
-  const uint32 pos = ChannelBC[4];
-  if (end <= pos) return;
-  ChannelBC[4] = end;
-  AddSpan(pos, end - pos, RawDALatch << 16);
+  uint32 pos, end;
+  if (TakeSpan(4, &pos, &end)) AddSpan(pos, end - pos, RawDALatch << 16);
 }
 
 // ---- Low-quality renderers: 16 positions per output sample, accumulated into Wave ----
