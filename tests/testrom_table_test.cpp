@@ -36,6 +36,13 @@ std::string Trim(const std::string &s) {
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
+// Cartridge images and music files: both run through the whole console.
+bool IsRomName(const std::string &n) {
+  for (const char *ext : {".nes", ".nsf"})
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ext) == 0) return true;
+  return false;
+}
+
 std::vector<Row> LoadTable() {
   std::vector<Row> rows;
   std::ifstream f(ZORV_SOURCE_DIR "/docs/testroms.md");
@@ -46,10 +53,11 @@ std::vector<Row> LoadTable() {
     size_t p = 1;
     for (size_t q; (q = line.find('|', p)) != std::string::npos; p = q + 1)
       cells.push_back(Trim(line.substr(p, q - p)));
-    if (cells.size() < 5 || cells[0].find(".nes") == std::string::npos) continue;
+    if (cells.size() < 5) continue;
     Row r;
     r.rom = cells[0];
     if (r.rom.size() > 2 && r.rom.front() == '`') r.rom = r.rom.substr(1, r.rom.size() - 2);
+    if (!IsRomName(r.rom)) continue;
     r.reports = cells[1];
     r.code = cells[2] == "-" ? -1 : std::atoi(cells[2].c_str());
     r.result = cells[3];
@@ -70,7 +78,7 @@ void ListRoms(const std::string &dir, const std::string &rel, std::vector<std::s
     if (stat(full.c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode))
       ListRoms(full, r, out);
-    else if (n.size() > 4 && n.compare(n.size() - 4, 4, ".nes") == 0)
+    else if (IsRomName(n))
       out->push_back(r);
   }
   closedir(d);
