@@ -265,11 +265,14 @@ void ZORVI_SaveSnapshot(void) { dosnapsave = 1; }
 
 // ---- End of frame ----
 
+void (*NSFDrawHook)(uint8 *XBuf);
+
 void ZORV_PutImage(void) {
   if (!XBuf) return;
   int snap = dosnapsave, snapnum = -1;
   dosnapsave = 0;
   if (ZORVGameInfo && ZORVGameInfo->type == GIT_NSF) {
+    if (NSFDrawHook) NSFDrawHook(XBuf);
     if (snap) snapnum = SaveSnapshot();
   } else {
     // The snapshot is taken before anything is drawn over the game's picture.

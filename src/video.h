@@ -28,6 +28,9 @@ void ZORV_DrawText(uint8 *XBuf, int x, int y, const char *text, int fgcolor);
 // cur the selected slot (0-9).
 void ZORV_DrawNumberRow(uint8 *XBuf, const int *nstatus, int cur);
 
+// The NSF player's screen, drawn at the end of each frame of an NSF file (null otherwise).
+extern void (*NSFDrawHook)(uint8 *XBuf);
+
 // ---- Snapshots ----
 // Requests a snapshot of the current frame, written at its end as the next free numbered file.
 void ZORVI_SaveSnapshot(void);

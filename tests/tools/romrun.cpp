@@ -17,6 +17,7 @@
 //     --load-state FILE         the state to start from instead of power-on
 //     --record-movie FILE       record the run as a movie
 //     --play-movie FILE         play a movie back (the pad script then counts for nothing)
+//     --song N                  an NSF file's song to play (default: the file's starting song)
 //
 // Output keys: frames, status (hex, or none), text, screen, frame_md5, fps.
 // Exit status: 0 when the game ran, 1 when it did not load, 2 for a bad command line.
@@ -30,6 +31,7 @@
 #include "driver.h"
 #include "input.h"
 #include "movie.h"
+#include "nsf.h"
 #include "runner.h"
 #include "savestate.h"
 #include "sound.h"
@@ -83,6 +85,7 @@ struct Options {
   const char *loadstate = nullptr;
   const char *recordmovie = nullptr;
   const char *playmovie = nullptr;
+  int song = 0;
 };
 
 FILE *tracefp = nullptr;
@@ -212,7 +215,7 @@ int Usage(const char *why) {
   std::fprintf(stderr, "romrun: %s\nusage: romrun [--frames N] [--until-done] [--pal] [--png FILE] "
                        "[--trace FILE] [--pc HEX] [--sp HEX] [--p HEX] [--sound RATE] [--quality 0|1|2] "
                        "[--wav FILE] [--input FILE] [--save-state FRAME:FILE] [--load-state FILE] "
-                       "[--record-movie FILE] [--play-movie FILE] GAME\n", why);
+                       "[--record-movie FILE] [--play-movie FILE] [--song N] GAME\n", why);
   return 2;
 }
 
@@ -254,6 +257,8 @@ int main(int argc, char **argv) {
       o.recordmovie = v, ok = v;
     else if (a == "--play-movie")
       o.playmovie = v, ok = v;
+    else if (a == "--song")
+      ok = ParseInt(v, 10, 1, 255, &o.song);
     else {
       takes = false;
       if (a == "--until-done")
@@ -308,6 +313,9 @@ int main(int argc, char **argv) {
     ZORVI_Kill();
     return 1;
   }
+
+  // The player starts the chosen song at the first frame.
+  if (o.song) ZORVI_NSFChange(o.song - ZORVI_NSFCurrentSong());
 
   // The log takes the rate in use, so it starts once the game has set the video system.
   if (o.wav && !ZORVI_BeginWaveRecord(o.wav)) {
