@@ -22,14 +22,17 @@ namespace {
 
 std::string Fixture(const char *name) { return std::string(ZORV_FIXTURE_DIR) + "/" + name; }
 
+// The core keeps a pointer to the pads for later frames, so they outlive every test.
+uint32 pads = 0;
+
 class Nsf : public ::testing::Test {
  protected:
-  uint32 pads = 0;
   uint8 *frame = nullptr;
   void SetUp() override {
     ASSERT_EQ(ZORVI_Initialize(), 1);
     testhost::Clear();
     ZORVI_Sound(44100);
+    pads = 0;
     ZORVI_SetInput(0, 1, &pads, 0);
     ZORVI_SetInput(1, 1, &pads, 0);
   }
