@@ -97,6 +97,8 @@ void ZORV_DispMessage(const char *format, ...) {
 
 void ZORV_ResetMessages(void) { howlong = 0; }
 
+const char *ZORV_ShownMessage(void) { return howlong ? errmsg : nullptr; }
+
 // Left and right insets of the band's first seven rows; the last seven mirror them.
 static constexpr int otable[7] = {81, 49, 30, 17, 8, 3, 0};
 

@@ -14,6 +14,8 @@ void ZORV_KillVirtualVideo(void);
 // End of frame: a requested snapshot first, then the overlays.
 void ZORV_PutImage(void);
 void ZORV_ResetMessages(void);
+// The message now shown over the picture, or null when none is.
+const char *ZORV_ShownMessage(void);
 // Shows a message over the picture for 180 frames; at most 64 characters are kept. Text from
 // outside (file names, network) goes in as an argument, never as the format.
 void ZORV_DispMessage(const char *format, ...) ZORV_PRINTF(1, 2);
