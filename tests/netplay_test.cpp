@@ -376,6 +376,11 @@ Game PlayPair(const testhost::TempDir &dir, const std::string &tag, const std::s
   const pid_t a = Spawn({ZORV_ROMRUN, "--sound", "0", "--frames", fr, "--input", dir / "a.in",
                          "--net", host, "--net-script", dir / (tag + ".net"), "--digests",
                          dir / (tag + ".a"), game}, dir / (tag + ".outa"));
+  // B logs in only after A, so A holds pad 1 in every game.
+  for (int i = 0; i < 500; i++) {
+    if (testhost::ReadFile(dir / (tag + ".server")).find("player 1 logged in") != std::string::npos) break;
+    usleep(20000);
+  }
   const pid_t b = Spawn({ZORV_ROMRUN, "--sound", "0", "--frames", fr, "--input", dir / "b.in",
                          "--net", host, "--digests", dir / (tag + ".b"), game},
                         dir / (tag + ".outb"));

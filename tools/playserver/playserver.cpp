@@ -238,6 +238,8 @@ int main(int argc, char **argv) {
     c.first = slots;
     slots += c.numlocal;
     clients.push_back(c);
+    std::printf("player %d logged in\n", c.first + 1);
+    std::fflush(stdout);
   }
   close(ls);
 
