@@ -256,11 +256,12 @@ TEST_F(FileLayer, HostileFilesFailCleanly) {
     EXPECT_TRUE(SameBytes(Load(Path(c.leaf)), "<null>")) << c.leaf;
   }
 
-  // An archive without entries (here after a few bytes of something else, as in a
-  // self-extracting archive).
+  // An end record without entries (here after a few bytes of something else) is no archive:
+  // the bytes go on to the plain step, as a game whose data holds such a record must.
   ASSERT_TRUE(testhost::WriteZip(Path("empty.zip"), {}));
-  testhost::WriteFile(Path("empty2.zip"), "JUNK" + testhost::ReadFile(Path("empty.zip")));
-  EXPECT_EQ(Load(Path("empty2.zip")), "<null>");
+  const std::string empty2 = "JUNK" + testhost::ReadFile(Path("empty.zip"));
+  testhost::WriteFile(Path("empty2.zip"), empty2);
+  EXPECT_EQ(Load(Path("empty2.zip")), empty2);
   EXPECT_EQ(Load(Path("missing.nes")), "<null>");
   EXPECT_TRUE(testhost::errors.empty());
 }

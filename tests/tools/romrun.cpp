@@ -17,7 +17,11 @@
 //     --load-state FILE         the state to start from instead of power-on
 //     --record-movie FILE       record the run as a movie
 //     --play-movie FILE         play a movie back (the pad script then counts for nothing)
+//     --base DIR       the folder of the core's own files (battery saves in DIR/sav, states,
+//                      cheats, palettes, snapshots); without it a temporary folder is used and
+//                      removed at exit, so a run leaves nothing behind
 //
+// The core's messages go to the standard error output, not to a log file.
 // Output keys: frames, status (hex, or none), text, screen, frame_md5, fps.
 // Exit status: 0 when the game ran, 1 when it did not load, 2 for a bad command line.
 #include <algorithm>
@@ -25,12 +29,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include "driver.h"
 #include "input.h"
+#include "message.h"
 #include "movie.h"
 #include "runner.h"
+#include "safefile.h"
 #include "savestate.h"
 #include "sound.h"
 #include "video.h"
@@ -83,6 +90,39 @@ struct Options {
   const char *loadstate = nullptr;
   const char *recordmovie = nullptr;
   const char *playmovie = nullptr;
+  const char *base = nullptr;
+};
+
+// The base folder of a run with its subfolders; a temporary one goes with everything in it
+// when the run ends.
+class BaseFolder {
+ public:
+  bool Make(const char *dir) {
+    if (dir) {
+      path_ = dir;
+    } else {
+      std::error_code ec;
+      std::string tmpl = (std::filesystem::temp_directory_path(ec) / "romrun-XXXXXX").string();
+      if (ec || !mkdtemp(tmpl.data())) return false;
+      path_ = tmpl;
+      temporary_ = true;
+    }
+    for (const char *sub : {"sav", "zvs", "snaps", "cheats", "gameinfo"}) {
+      std::error_code ec;
+      std::filesystem::create_directories(std::filesystem::path(path_) / sub, ec);
+      if (ec) return false;
+    }
+    return true;
+  }
+  ~BaseFolder() {
+    std::error_code ec;
+    if (temporary_) std::filesystem::remove_all(path_, ec);
+  }
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool temporary_ = false;
 };
 
 FILE *tracefp = nullptr;
@@ -172,12 +212,9 @@ bool ParseSaveState(const char *v, std::pair<int, std::string> *out) {
 }
 
 // States go straight to and from the files, without the slots' messages over the picture.
-bool SaveStateAs(const std::string &fn) {
-  FILE *fp = std::fopen(fn.c_str(), "wb");
-  if (!fp) return false;
-  bool ok = ZORVSS_SaveFP(fp) != 0;
-  return (std::fclose(fp) == 0) && ok;
-}
+// The state replaces an older file of the name only once it is complete.
+bool WriteState(FILE *fp, void *) { return ZORVSS_SaveFP(fp) != 0; }
+bool SaveStateAs(const std::string &fn) { return ZORV_ReplaceFile(fn.c_str(), WriteState, nullptr); }
 
 bool LoadStateFrom(const char *fn) {
   FILE *fp = std::fopen(fn, "rb");
@@ -212,7 +249,7 @@ int Usage(const char *why) {
   std::fprintf(stderr, "romrun: %s\nusage: romrun [--frames N] [--until-done] [--pal] [--png FILE] "
                        "[--trace FILE] [--pc HEX] [--sp HEX] [--p HEX] [--sound RATE] [--quality 0|1|2] "
                        "[--wav FILE] [--input FILE] [--save-state FRAME:FILE] [--load-state FILE] "
-                       "[--record-movie FILE] [--play-movie FILE] GAME\n", why);
+                       "[--record-movie FILE] [--play-movie FILE] [--base DIR] GAME\n", why);
   return 2;
 }
 
@@ -254,6 +291,8 @@ int main(int argc, char **argv) {
       o.recordmovie = v, ok = v;
     else if (a == "--play-movie")
       o.playmovie = v, ok = v;
+    else if (a == "--base")
+      o.base = v, ok = v && *v;
     else {
       takes = false;
       if (a == "--until-done")
@@ -278,10 +317,19 @@ int main(int argc, char **argv) {
   std::stable_sort(script.events.begin(), script.events.end(),
                    [](const PadEvent &a, const PadEvent &b) { return a.frame < b.frame; });
 
+  // Made before the core starts, removed after it has closed the game and written its saves.
+  BaseFolder base;
+  if (!base.Make(o.base)) {
+    std::fprintf(stderr, "romrun: cannot make the base folder%s%s\n", o.base ? " " : "",
+                 o.base ? o.base : "");
+    return 2;
+  }
+  ZORV_SetLogStream(stderr);
   if (!ZORVI_Initialize()) {
     std::fprintf(stderr, "romrun: the core could not be initialised\n");
     return 1;
   }
+  ZORVI_SetBaseDirectory(base.path().c_str());
   ZORVI_SetRenderedLines(0, 239, 0, 239);  // the whole picture, as frame_md5 sees it
   ZORVI_SetVidSystem(o.pal);
   ZORVI_Sound(o.sound);
