@@ -310,3 +310,19 @@ TEST_F(FileLayer, LoadGameReportsFilesThatDoNotOpenOrLoad) {
   ASSERT_EQ(testhost::errors.size(), 1u);
   EXPECT_EQ(testhost::errors[0], "An error occurred while loading the file.");
 }
+
+// A game whose CHR data happens to end in the bytes of a zip end record (no entries) is a
+// game, not an empty archive.
+TEST_F(FileLayer, GameEndingInAZipEndRecordLoads) {
+  const std::string eocd = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+  const std::string game = testhost::TinyGame(0, false, eocd);
+  testhost::WriteFile(Path("trailer.nes"), game);
+  uint32 type = 99;
+  EXPECT_TRUE(SameBytes(Load(Path("trailer.nes"), nullptr, nullptr, &type), game));
+  EXPECT_EQ(type, ZORVF_PLAIN);
+  ASSERT_EQ(ZORVI_Initialize(), 1);
+  ASSERT_NE(ZORVI_LoadGame(Path("trailer.nes").c_str()), nullptr);
+  EXPECT_TRUE(testhost::errors.empty());
+  ZORVI_CloseGame();
+  ZORVI_Kill();
+}
