@@ -66,27 +66,9 @@ static int Format(char *text, const char *format, va_list ap) {
   return n > ZORV_MESSAGE_MAX ? ZORV_MESSAGE_MAX : n;
 }
 
-void ZORV_printf(const char *format, ...) {
-  char text[ZORV_MESSAGE_MAX + 1];
-  va_list ap;
-  va_start(ap, format);
-  int len = Format(text, format, ap);
-  va_end(ap);
-  if (len < 0) return;
-  FlushRepeats();
-  lastdiag.clear();
-  Pass(text, static_cast<size_t>(len));
-}
-
-void ZORV_BoardLog(const char *format, ...) {
-  if (diagoff) return;  // the hot path once the limit is met
-  char text[ZORV_MESSAGE_MAX + 1];
-  va_list ap;
-  va_start(ap, format);
-  int len = Format(text, format, ap);
-  va_end(ap);
-  if (len < 0) return;
-  diagbytes += static_cast<uint64>(len);
+// A diagnostic past its kind's limit ends the kind; a repeat of the last one is only counted.
+static void Diagnostic(const char *text, size_t len) {
+  diagbytes += len;
   if (diagbytes > ZORV_DIAG_LIMIT) {
     diagoff = true;
     FlushRepeats();
@@ -102,8 +84,36 @@ void ZORV_BoardLog(const char *format, ...) {
     return;
   }
   FlushRepeats();
-  lastdiag.assign(text, static_cast<size_t>(len));
+  lastdiag.assign(text, len);
+  Pass(text, len);
+}
+
+static void Message(bool diag, const char *format, va_list ap) {
+  char text[ZORV_MESSAGE_MAX + 1];
+  int len = Format(text, format, ap);
+  if (len < 0) return;
+  if (diag) {
+    Diagnostic(text, static_cast<size_t>(len));
+    return;
+  }
+  FlushRepeats();
+  lastdiag.clear();
   Pass(text, static_cast<size_t>(len));
+}
+
+void ZORV_printf(const char *format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  Message(false, format, ap);
+  va_end(ap);
+}
+
+void ZORV_BoardLog(const char *format, ...) {
+  if (diagoff) return;  // the hot path once the limit is met
+  va_list ap;
+  va_start(ap, format);
+  Message(true, format, ap);
+  va_end(ap);
 }
 
 void ZORV_PrintError(const char *format, ...) {

@@ -395,4 +395,6 @@ TEST_F(Movie, RecordingOnAFullDiskKeepsTheOldMovie) {
     EXPECT_TRUE(Bytes() == old) << limit;
     EXPECT_FALSE(std::filesystem::exists(fn + ".tmp")) << limit;
   }
+  ZORVI_SelectMovie(-1);  // nothing of this test stays over later pictures
+  ZORV_ResetMessages();
 }
