@@ -25,7 +25,11 @@
 //       --net-script FILE       lines "FRAME chat TEXT", "FRAME state FILE", "FRAME cheats FILE",
 //                               "FRAME reset", "FRAME power": sent before that frame
 //     Chat texts that arrive are printed as "chat: TEXT"; a lost connection as "network: lost".
+//     --base DIR       the folder of the core's own files (battery saves in DIR/sav, states,
+//                      cheats, palettes, snapshots); without it a temporary folder is used and
+//                      removed at exit, so a run leaves nothing behind
 //
+// The core's messages go to the standard error output, not to a log file.
 // Output keys: frames, status (hex, or none), text, screen, frame_md5, fps.
 // Exit status: 0 when the game ran, 1 when it did not load, 2 for a bad command line.
 #include <algorithm>
@@ -33,15 +37,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include "driver.h"
 #include "drivers/common/netlink.h"
 #include "input.h"
+#include "message.h"
 #include "movie.h"
 #include "netplay.h"
 #include "nsf.h"
 #include "runner.h"
+#include "safefile.h"
 #include "savestate.h"
 #include "sound.h"
 #include "video.h"
@@ -105,6 +112,39 @@ struct Options {
   int netplayers = 1;
   const char *netnick = "", *netkey = "", *netpassword = "";
   const char *netscript = nullptr;
+  const char *base = nullptr;
+};
+
+// The base folder of a run with its subfolders; a temporary one goes with everything in it
+// when the run ends.
+class BaseFolder {
+ public:
+  bool Make(const char *dir) {
+    if (dir) {
+      path_ = dir;
+    } else {
+      std::error_code ec;
+      std::string tmpl = (std::filesystem::temp_directory_path(ec) / "romrun-XXXXXX").string();
+      if (ec || !mkdtemp(tmpl.data())) return false;
+      path_ = tmpl;
+      temporary_ = true;
+    }
+    for (const char *sub : {"sav", "zvs", "snaps", "cheats", "gameinfo"}) {
+      std::error_code ec;
+      std::filesystem::create_directories(std::filesystem::path(path_) / sub, ec);
+      if (ec) return false;
+    }
+    return true;
+  }
+  ~BaseFolder() {
+    std::error_code ec;
+    if (temporary_) std::filesystem::remove_all(path_, ec);
+  }
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool temporary_ = false;
 };
 
 FILE *tracefp = nullptr;
@@ -236,12 +276,9 @@ bool ParseSaveState(const char *v, std::pair<int, std::string> *out) {
 }
 
 // States go straight to and from the files, without the slots' messages over the picture.
-bool SaveStateAs(const std::string &fn) {
-  FILE *fp = std::fopen(fn.c_str(), "wb");
-  if (!fp) return false;
-  bool ok = ZORVSS_SaveFP(fp) != 0;
-  return (std::fclose(fp) == 0) && ok;
-}
+// The state replaces an older file of the name only once it is complete.
+bool WriteState(FILE *fp, void *) { return ZORVSS_SaveFP(fp) != 0; }
+bool SaveStateAs(const std::string &fn) { return ZORV_ReplaceFile(fn.c_str(), WriteState, nullptr); }
 
 bool LoadStateFrom(const char *fn) {
   FILE *fp = std::fopen(fn, "rb");
@@ -286,7 +323,7 @@ int Usage(const char *why) {
                        "[--wav FILE] [--input FILE] [--save-state FRAME:FILE] [--load-state FILE] "
                        "[--record-movie FILE] [--play-movie FILE] [--song N] [--digests FILE] "
                        "[--net HOST:PORT [--net-players N] [--net-nick T] [--net-key T] "
-                       "[--net-password T] [--net-script FILE]] GAME\n", why);
+                       "[--net-password T] [--net-script FILE]] [--base DIR] GAME\n", why);
   return 2;
 }
 
@@ -344,6 +381,8 @@ int main(int argc, char **argv) {
       o.netpassword = v, ok = v;
     else if (a == "--net-script")
       o.netscript = v, ok = v;
+    else if (a == "--base")
+      o.base = v, ok = v && *v;
     else {
       takes = false;
       if (a == "--until-done")
@@ -375,10 +414,19 @@ int main(int argc, char **argv) {
   std::stable_sort(script.events.begin(), script.events.end(),
                    [](const PadEvent &a, const PadEvent &b) { return a.frame < b.frame; });
 
+  // Made before the core starts, removed after it has closed the game and written its saves.
+  BaseFolder base;
+  if (!base.Make(o.base)) {
+    std::fprintf(stderr, "romrun: cannot make the base folder%s%s\n", o.base ? " " : "",
+                 o.base ? o.base : "");
+    return 2;
+  }
+  ZORV_SetLogStream(stderr);
   if (!ZORVI_Initialize()) {
     std::fprintf(stderr, "romrun: the core could not be initialised\n");
     return 1;
   }
+  ZORVI_SetBaseDirectory(base.path().c_str());
   ZORVI_SetRenderedLines(0, 239, 0, 239);  // the whole picture, as frame_md5 sees it
   ZORVI_SetVidSystem(o.pal);
   ZORVI_Sound(o.sound);
