@@ -24,7 +24,8 @@ struct ZAPPER {
   int zap_readbit;       // reads since the strobe (arcade zapper, space shadow)
   int bogo;              // frames left during which the trigger reads as pulled
   int zappo;             // pixels of the current line already examined
-  uint64 zaphit;         // CPU cycle at which a bright pixel near the aim was last drawn
+  uint64 zaphit;         // CPU cycle at which a bright pixel near the aim was last drawn;
+                         // 0 for none (no pixel comes out at cycle 0)
 };
 
 ZAPPER ZD[2];  // one per controller port
@@ -68,7 +69,7 @@ void Frapper(ZAPPER &z, uint8 *bg, uint8 *spr, uint32 linets, int final) {
 
 bool SeesLight(const ZAPPER &z, int window) {
   ZORVPPU_LineUpdate();  // draw the line up to now first
-  return timestampbase + timestamp <= z.zaphit + uint64(window);
+  return z.zaphit && timestampbase + timestamp <= z.zaphit + uint64(window);
 }
 
 void TakeHost(ZAPPER &z, void *data, uint32 newpress) {
@@ -183,5 +184,5 @@ INPUTCFC *ZORV_InitSpaceShadow(void) {
   return &SHADOWC;
 }
 
-// Cycle counts restart with a loaded state: a hit from before the load would read as light.
+// A loaded state brings its own cycle count: a hit stamped before the load would read as light.
 void ZORV_GunsStateLoaded(void) { ZD[0].zaphit = ZD[1].zaphit = ZS.zaphit = 0; }
