@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "romrun_exec.h"
+#include "testhost.h"
 
 namespace {
 struct RomCase {
@@ -59,4 +60,25 @@ TEST(DeviceRoms, BadDevicesAndEventsAreRefused) {
     EXPECT_EQ(r.code, 2) << line;
     EXPECT_NE(r.err.find("bad.txt:1"), std::string::npos) << r.err;
   }
+}
+
+// The paddle demo among the public test ROMs reports no result; its picture shows the knob's
+// position (a marker between two brackets, and the character that follows it).
+TEST(DeviceRoms, PaddleDemoFollowsTheKnob) {
+  ZORV_REQUIRE_TESTROMS();
+  testhost::TempDir dir;
+  auto picture = [&](const char *device, int x) {
+    // The button starts the demo; then the knob is turned to x.
+    testhost::WriteFile(dir / "in.txt", "0 pointer 120 0 0\n20 pointer 120 0 1\n25 pointer 120 0 0\n30 pointer " +
+                                            std::to_string(x) + " 0 0\n");
+    testhost::RomrunResult r = testhost::Romrun(dir, std::string("--sound 0 --frames 200 --device ") + device +
+                                                         " --input in.txt '" + testhost::TestRomDir() +
+                                                         "/vaus-test/vaus-test.nes'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    return r.keys["frame_md5"];
+  };
+  const std::string left = picture("2:arkanoid", 0), right = picture("2:arkanoid", 255);
+  EXPECT_NE(left, right);
+  EXPECT_EQ(picture("2:arkanoid", 0), left) << "the same knob, the same picture";
+  EXPECT_EQ(picture("2:gamepad", 0), picture("2:gamepad", 255)) << "no paddle, nothing moves";
 }
