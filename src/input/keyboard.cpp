@@ -1,8 +1,8 @@
 // The Famicom keyboards on the expansion port: Family BASIC (72 keys, 9 rows) and Subor (96 key
 // positions, 13 rows). Both are scanned as a matrix.
 //
-//   $4016 write  bit 2 enable, bit 1 column select (half of the row), bit 0 reset to row 0
-//                (through the strobe); bit 1 falling while enabled moves to the next row
+//   $4016 write  bit 2 enables the matrix, bit 1 selects the half of the row; bit 1 falling
+//                while enabled moves to the next row; a strobe (bit 0 falling) goes to row 0
 //   $4017 read   bits 1-4: four keys of the selected half, 0 = pressed
 //
 // The host sends one byte per key each frame (nonzero = pressed), in the order of its key list;
