@@ -46,13 +46,14 @@ void Frapper(ZAPPER &z, uint8 *bg, uint8 *spr, uint32 linets, int final) {
     z.zappo = 0;
     return;
   }
-  const int y = int(z.mzy), x0 = int(z.mzx);
+  // Host values are any 32-bit number: compare in 64 bits so none can overflow.
+  const int64 y = int32(z.mzy), x0 = int32(z.mzx);
   if (scanline >= y - 4 && scanline <= y + 4) {
-    int end = final > 256 ? 256 : final;
-    int from = z.zappo > x0 - 4 ? z.zappo : x0 - 4;
+    int64 end = final > 256 ? 256 : final;
+    int64 from = z.zappo > x0 - 4 ? z.zappo : x0 - 4;
     if (from < 0) from = 0;
     if (end > x0 + 5) end = x0 + 5;
-    for (int x = from; x < end; x++) {
+    for (int x = int(from); x < end; x++) {
       uint8 p = bg[x];
       // A sprite pixel shows when it is in front, or behind a transparent background pixel.
       if (spr && !(spr[x] & 0x80) && (!(spr[x] & 0x40) || (bg[x] & 0x40))) p = spr[x];
@@ -155,7 +156,7 @@ constexpr char kSight[13][14] = {
 }  // namespace
 
 void ZORV_DrawGunSight(uint8 *buf, int xc, int yc) {
-  if (!buf) return;
+  if (!buf || xc < -16 || yc < -16 || xc > 272 || yc > 256) return;  // wholly off the frame
   for (int y = 0; y < 13; y++) {
     int py = yc - 7 + y;
     if (py < 0 || py > 239) continue;

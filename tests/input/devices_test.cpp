@@ -1,5 +1,6 @@
 // The devices other than the gamepads: what the game reads at $4016/$4017 for given host input.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -342,6 +343,19 @@ TEST_F(Guns, NoPictureNoLight) {
   EXPECT_FALSE(LightAt(2050));
 }
 
+TEST_F(Guns, AimAnywhereIsSafe) {
+  std::memset(bg, 0x30, sizeof bg);
+  for (int32 v : {INT32_MIN, -5, 300, INT32_MAX}) {
+    aim[0] = v;
+    aim[1] = 100;
+    Plug(0, 2, 0, nullptr, aim);
+    ZORV_UpdateInput();
+    DrawLine(100, 1000, false);
+    EXPECT_FALSE(LightAt(1050)) << v;
+    ZORV_DrawInput(nullptr);
+  }
+}
+
 TEST_F(Guns, TriggerHeldForFiveFrames) {
   Plug(0, 2, 0, nullptr, aim);
   std::string seen;
@@ -406,8 +420,8 @@ TEST(Overlays, SightAndCursorClipAtEveryEdge) {
       {"sight", ZORV_DrawGunSight, -7, -7, 13, 13, 21},
       {"cursor", ZORV_DrawCursor, 0, 0, 11, 19, 105},
   };
-  const int xs[] = {-100, -13, -7, -1, 0, 1, 100, 245, 250, 255, 256, 262, 1000};
-  const int ys[] = {-100, -19, -7, -1, 0, 1, 100, 221, 230, 239, 240, 246, 1000};
+  const int xs[] = {INT_MIN, -100, -13, -7, -1, 0, 1, 100, 245, 250, 255, 256, 262, 1000, INT_MAX};
+  const int ys[] = {INT_MIN, -100, -19, -7, -1, 0, 1, 100, 221, 230, 239, 240, 246, 1000, INT_MAX};
   for (const Shape &s : shapes) {
     std::fill(frame.begin(), frame.end(), 0x55);
     s.draw(frame.data(), 100, 100);
@@ -419,9 +433,10 @@ TEST(Overlays, SightAndCursorClipAtEveryEdge) {
         s.draw(frame.data(), x, y);
         int drawn = int(256 * 240 - std::count(frame.begin(), frame.end(), 0x55));
         // Pixels left of or above the frame, and every pixel once the corner is past it.
-        bool inside = x + s.dx < 256 && y + s.dy < 240 && x + s.dx + s.w > 0 && y + s.dy + s.h > 0;
+        const int64 left = int64(x) + s.dx, top = int64(y) + s.dy;
+        bool inside = left < 256 && top < 240 && left + s.w > 0 && top + s.h > 0;
         if (!inside) EXPECT_EQ(drawn, 0) << s.name << " at " << x << "," << y;
-        if (x + s.dx >= 0 && y + s.dy >= 0 && x + s.dx + s.w <= 256 && y + s.dy + s.h <= 240)
+        if (left >= 0 && top >= 0 && left + s.w <= 256 && top + s.h <= 240)
           EXPECT_EQ(drawn, s.pixels) << s.name << " at " << x << "," << y;
       }
     s.draw(nullptr, 10, 10);  // no frame buffer: nothing
