@@ -106,33 +106,41 @@ TEST_F(FrontZapper, ClickReachesTheGunInFullScreen) {
       {320, 240, 0, 1, 1},            // the picture centred at its own size
       {640, 480, VMF_DDSCALE, 2, 2},  // scaled by the display
   };
+  static bool clip;
   for (const Mode &md : modes) {
-    vmod = 0;
-    vmodes[0] = vmdef{md.x, md.y, 32, md.flags, md.xs, md.ys, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
-    ASSERT_EQ(SetVideoMode(1), 1);
-    ASSERT_EQ(fullscreen, 1);
-    static FullLayout l;
-    static int cw, ch, modew, modeh;
-    ASSERT_TRUE(FullScreenLayout(vmod, &l));
-    plat::GetClientSize(&cw, &ch);
-    ASSERT_GT(cw, 0);
-    modew = md.x;
-    modeh = md.y;
-    for (const Aim &a : kAims) {
-      bool light = LightAt(a.x, a.y, [](int v, bool isx) {
-        // The frame's rectangle on the mode's picture, which fills the client area.
-        bool scaled = l.drect[2] > l.drect[0];
-        int left = isx ? (scaled ? l.drect[0] : l.x) : (scaled ? l.drect[1] : l.y);
-        int scale = scaled ? (isx ? (l.drect[2] - l.drect[0]) / 256 : (l.drect[3] - l.drect[1]) / totallines) : 1;
-        int onmode = left + (isx ? v : v - srendline) * scale + scale / 2;
-        int client = isx ? cw : ch, mode = isx ? modew : modeh;
-        return (onmode * client + client / 2) / mode;
-      });
-      EXPECT_EQ(light, a.light) << md.x << "x" << md.y << " at " << a.x << "," << a.y;
+    for (bool clipped : {false, true}) {
+      clip = clipped;
+      eoptions = clipped ? EO_CLIPSIDES : 0;  // the picture then starts at column 8
+      vmod = 0;
+      vmodes[0] = vmdef{md.x, md.y, 32, md.flags, md.xs, md.ys, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
+      ASSERT_EQ(SetVideoMode(1), 1);
+      ASSERT_EQ(fullscreen, 1);
+      static FullLayout l;
+      static int cw, ch, modew, modeh;
+      ASSERT_TRUE(FullScreenLayout(vmod, &l));
+      plat::GetClientSize(&cw, &ch);
+      ASSERT_GT(cw, 0);
+      modew = md.x;
+      modeh = md.y;
+      for (const Aim &a : kAims) {
+        bool light = LightAt(a.x, a.y, [](int v, bool isx) {
+          // The frame's rectangle on the mode's picture, which fills the client area.
+          bool scaled = l.drect[2] > l.drect[0];
+          int left = isx ? (scaled ? l.drect[0] : l.x) : (scaled ? l.drect[1] : l.y);
+          int width = clip ? 240 : 256;
+          int scale = scaled ? (isx ? (l.drect[2] - l.drect[0]) / width : (l.drect[3] - l.drect[1]) / totallines) : 1;
+          int onmode = left + (isx ? v - (clip ? 8 : 0) : v - srendline) * scale + scale / 2;
+          int client = isx ? cw : ch, mode = isx ? modew : modeh;
+          return (onmode * client + client / 2) / mode;
+        });
+        EXPECT_EQ(light, a.light) << md.x << "x" << md.y << (clip ? " clipped" : "") << " at " << a.x << ","
+                                  << a.y;
+      }
+      ResetVideo();
+      fullscreen = 0;
     }
-    ResetVideo();
-    fullscreen = 0;
   }
+  eoptions = 0;
 }
 
 }  // namespace
