@@ -49,6 +49,7 @@ enum class EventType {
 };
 
 struct Event {
+  explicit Event(EventType t) : type(t) {}
   EventType type;
   Key key = Key::Other;
   bool repeat = false;

@@ -1,11 +1,11 @@
-// The small host services: files, messages and errors, and the absolute cursor state.
+// The small host services: files, messages and errors.
 #include <cstdio>
 
+#include "display.h"
 #include "driver.h"
-#include "main.h"
+#include "frontstate.h"
 #include "msglog.h"
 #include "plat.h"
-#include "window.h"
 
 FILE *ZORVD_UTF8fopen(const char *name, const char *mode) {
   if (!name || !mode) return nullptr;
@@ -22,17 +22,3 @@ void ZORVD_PrintError(const char *text) {
   plat::MessageBox(plat::BoxKind::Error, text, "Zorvane Error", false);
   if (fullscreen) ShowCursorAbs(0);
 }
-
-static int cursorstate = 0;  // 0 shown, -1 hidden
-
-void ShowCursorAbs(int show) {
-  if (show && cursorstate == -1) {
-    cursorstate = 0;
-    plat::SetCursorVisible(true);
-  } else if (!show && cursorstate == 0) {
-    cursorstate = -1;
-    plat::SetCursorVisible(false);
-  }
-}
-
-int CursorShown(void) { return cursorstate == 0; }

@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "driver.h"
-#include "hostinput.h"
 #include "plat.h"
-#include "throttle.h"
 
 uint8 keys[256];
 uint8 keyonce[256];
@@ -50,11 +48,3 @@ int KeyNewPress(int k) {
   return 1;
 }
 
-int KeyboardCaptured(void) {
-  return (InputType[2] == SIFC_FKB || InputType[2] == SIFC_SUBORKB) && cidisabled;
-}
-
-void FastForwardKey(void) {
-  if (keys[DIK_GRAVE] && !KeyboardCaptured()) NoWaiting |= 1;
-  else NoWaiting &= ~1;
-}

@@ -13,44 +13,18 @@
 #include "configtab.h"
 #include "corecalls.h"
 #include "driver.h"
+#include "events.h"
 #include "general.h"
 #include "hostinput.h"
 #include "hotkeys.h"
 #include "menu.h"
 #include "msglog.h"
 #include "plat.h"
-#include "video.h"
+#include "display.h"
 #include "sound.h"
 #include "soundout.h"
 #include "throttle.h"
 #include "window.h"
-
-ZORVGI *GI = nullptr;
-std::string BaseDir;
-int exiting = 0;
-int moocow = 0;
-int nofocus = 0;
-int userpause = 0;
-int fullscreen = 0;
-int soundo = 1;
-int vchanged = 0;
-int changerecursive = 0;
-uint8 *xbsave = nullptr;
-int srendline = 8, erendline = 231, totallines = 224;
-uint64 tmethod = 1, tfreq = 0, desiredfps = 0;
-char *DOvers[6];
-const char *const defaultds[5] = {"cheats", "gameinfo", "sav", "zvs", "snaps"};
-const int jlist[5] = {ZORVIOD_CHEATS, ZORVIOD_MISC, ZORVIOD_NV, ZORVIOD_STATE, ZORVIOD_SNAPS};
-uint32 eoptions = EO_BGRUN | EO_FORCEISCALE;
-uint32 goptions = GOO_DISABLESS;
-int palyo = 0;
-int genie = 0;
-int ntsccol = 0, ntsctint = 56, ntschue = 72;
-int srendlinen = 8, erendlinen = 231, srendlinep = 0, erendlinep = 239;
-uint8 cpalette[192];
-
-std::string zorv_programfile;
-int zorv_idlesleep = 50;
 
 static const char kConfigName[] = "zorv98.cfg";
 
@@ -62,7 +36,7 @@ int BlockingCheck(void) {
 }
 
 // Items 1 to 5 of every pass: a changed desktop, the pump, the focus and pause waits.
-void UpdateZORVWindow(void) {
+static void MainUpdateWindow(void) {
   if (vchanged && !fullscreen && !changerecursive && !nofocus) {
     SetVideoMode(0);
     vchanged = 0;
@@ -84,7 +58,7 @@ void UpdateZORVWindow(void) {
   }
 }
 
-void DoZORVExit(void) {
+static void MainExit(void) {
   static const char *const texts[4] = {
       "Are you sure you want to leave?  I'll become lonely!",
       "If you exit, I'll... EAT YOUR MOUSE.",
@@ -101,7 +75,7 @@ void DoZORVExit(void) {
   EndProgram();
 }
 
-void EndProgram(void) {
+static void MainEndProgram(void) {
   if (exiting) return;
   exiting = 1;
   if (GI) {
@@ -157,8 +131,7 @@ static bool MakeDirs(const std::string &dir) {
 std::string GetBaseDirectory(const std::string &programfile) {
   size_t sep = programfile.find_last_of('/');
   if (sep != std::string::npos) {
-    std::string dir = programfile.substr(0, sep);
-    if (dir.empty()) dir = "/";
+    std::string dir = sep ? programfile.substr(0, sep) : std::string(1, '/');
     if (access(dir.c_str(), W_OK) == 0) return dir;
   }
   // An installed program's folder is not the user's: keep the data in the user's data folder.
@@ -176,12 +149,37 @@ std::string GetBaseDirectory(const std::string &programfile) {
   return data;
 }
 
-void RefreshRenderedLines(void) {
+static void MainRefreshLines(void) {
   ZORVI_GetCurrentVidSystem(&srendline, &erendline);
   if (srendline < 0) srendline = 0;
   if (erendline > 239) erendline = 239;
   if (erendline < srendline) erendline = srendline;
   totallines = erendline - srendline + 1;
+}
+
+// A display rebuilt: quiet first (the frame loop stops meanwhile), then the window's size and
+// the pointing devices follow the new output.
+static void MainModeChanging(void) { StopSound(); }
+
+static void MainModeChanged(int fs) {
+  if (!fs) SetMainWindowStuff();
+  InputScreenChanged(fs);
+}
+
+const MainCalls maincalls = {MainUpdateWindow, MainExit,         MainEndProgram,
+                             MainRefreshLines, MainModeChanging, MainModeChanged};
+
+void ZORVD_Update(uint8 *XBuf, int32 *Buffer, int Count) {
+  if (Count > 0 && Buffer) SoundStep(XBuf, Buffer, Count);
+  else ThrottleStep(XBuf);
+  UpdateZORVWindow();
+  ZORVD_UpdateInput();
+}
+
+void ZORVD_UpdateInput(void) {
+  ReadHostInput();
+  KeyboardCommands();
+  UpdateDevices();
 }
 
 // Everything a run starts from, so that a second run in the same process starts alike.

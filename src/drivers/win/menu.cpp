@@ -2,6 +2,7 @@
 // text, recent items) is kept here and handed to the menu bar as it changes.
 #include "menu.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -10,8 +11,8 @@
 #include "corecalls.h"
 #include "driver.h"
 #include "hostinput.h"
-#include "main.h"
-#include "video.h"
+#include "frontstate.h"
+#include "display.h"
 #include "soundout.h"
 #include "window.h"
 
@@ -132,7 +133,9 @@ void UpdateMenu(void) {
 std::string RecentLabel(int i, const char *path) {
   size_t n = strlen(path);
   const char *shown = n >= RECENT_SHOWN + 1 ? path + n - RECENT_SHOWN : path;
-  return "&" + std::to_string((i + 1) % 10) + ". " + shown;
+  char head[8];
+  snprintf(head, sizeof head, "&%d. ", (i + 1) % 10);
+  return std::string(head) + shown;
 }
 
 // The menu bar reads '&' as a mnemonic mark: a path's own ampersands are doubled.

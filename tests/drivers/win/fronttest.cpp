@@ -12,6 +12,7 @@
 #include "msglog.h"
 #include "throttle.h"
 #include "window.h"
+#include "hostinput.h"
 
 namespace fronttest {
 

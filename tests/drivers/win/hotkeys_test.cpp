@@ -20,6 +20,7 @@
 #include "savestate.h"
 #include "throttle.h"
 #include "window.h"
+#include "events.h"
 
 namespace {
 
@@ -249,7 +250,9 @@ class FrontHotKeysGame : public FrontHotKeys {
     FrontHotKeys::SetUp();
     hotcalls = savedcalls;  // the core's own calls
     static bool initialised = false;
-    if (!initialised) ASSERT_TRUE(initialised = ZORVI_Initialize());
+    if (!initialised) {
+      ASSERT_TRUE(initialised = ZORVI_Initialize());
+    }
     dir = fronttest::ScratchDir();
     BaseDir = dir;
     CreateDirs();

@@ -23,6 +23,7 @@
 #include "plat.h"
 #include "throttle.h"
 #include "window.h"
+#include "events.h"
 
 namespace {
 

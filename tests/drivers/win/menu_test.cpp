@@ -15,6 +15,7 @@
 #include "menu.h"
 #include "msglog.h"
 #include "window.h"
+#include "events.h"
 
 namespace {
 

@@ -215,7 +215,9 @@ TEST_F(FrontInput, TurboPressesOnAlternateFrames) {
     a += JSreturn & 1;
     b += (JSreturn >> 17) & 1;
     EXPECT_EQ(JSreturn & ~0x020001u, 0u);
-    if (f) EXPECT_NE(JSreturn, prev);
+    if (f) {
+      EXPECT_NE(JSreturn, prev);
+    }
     prev = JSreturn;
   }
   EXPECT_EQ(a, 2);
@@ -323,7 +325,9 @@ TEST_F(FrontInput, CommandLineDeviceNames) {
 // zero page $00-$03, pad 1 first (its hex text at $6004 needs work RAM this board lacks).
 TEST_F(FrontInput, KeysFromTheConfigurationReachTheGame) {
   static bool initialised = false;
-  if (!initialised) ASSERT_TRUE(initialised = ZORVI_Initialize());
+  if (!initialised) {
+    ASSERT_TRUE(initialised = ZORVI_Initialize());
+  }
   std::string dir = fronttest::ScratchDir();
   ButtConfig pads[4][10];
   memcpy(pads, GamePadConfig, sizeof pads);

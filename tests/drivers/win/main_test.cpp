@@ -14,7 +14,7 @@
 #include "menu.h"
 #include "msglog.h"
 #include "plat.h"
-#include "drivers/win/video.h"
+#include "display.h"
 #include "throttle.h"
 
 namespace {

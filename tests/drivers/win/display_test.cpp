@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "drivers/win/video.h"
+#include "display.h"
 #include "configtab.h"
 #include "driver.h"
 #include "fronttest.h"
@@ -14,6 +14,7 @@
 #include "surface_qt.h"
 #include "throttle.h"
 #include "window.h"
+#include "events.h"
 
 namespace {
 
@@ -46,7 +47,9 @@ class FrontVideo : public ::testing::Test {
   void SetUp() override {
     fronttest::ResetFront();
     ASSERT_TRUE(plat::Init(0, nullptr));
-    if (!plat::HasMainWindow()) ASSERT_TRUE(CreateMainWindow());
+    if (!plat::HasMainWindow()) {
+      ASSERT_TRUE(CreateMainWindow());
+    }
     SetLines(8, 231);
     eoptions = 0;
     vmod = 0;
@@ -119,7 +122,7 @@ TEST_F(FrontVideo, RecalcCustomTable) {
   int row = 0;
   for (const RecalcCase &c : cases) {
     fronttest::boxes.clear();
-    eoptions = c.clip ? EO_CLIPSIDES : 0;
+    eoptions = c.clip ? uint32(EO_CLIPSIDES) : 0u;
     if (c.pal) SetLines(0, 239);
     else SetLines(8, 231);
     Custom(c.x, c.y, c.bpp, c.flags, c.xs, c.ys, c.special);
@@ -196,7 +199,7 @@ TEST_F(FrontVideo, PlacementOfEveryRow) {
       {10, true, true, 256, 240, 0, 0, 240, 240, {0, 0, 800, 600}},
   };
   for (const PlaceCase &c : cases) {
-    eoptions = c.clip ? EO_CLIPSIDES : 0;
+    eoptions = c.clip ? uint32(EO_CLIPSIDES) : 0u;
     if (c.pal) SetLines(0, 239);
     else SetLines(8, 231);
     FullLayout l;
@@ -290,7 +293,7 @@ TEST_F(FrontVideo, WindowAtEveryDepthAndScaler) {
       for (bool clip : {false, true}) {
         plat::SetDesktopBits(bits);
         winspecial = special;
-        eoptions = clip ? EO_CLIPSIDES : 0;
+        eoptions = clip ? uint32(EO_CLIPSIDES) : 0u;
         ASSERT_EQ(SetVideoMode(0), 1) << bits << " " << special;
         ZORVD_BlitScreen(frame);
         int m = SpecialFactor(special), w, h;
@@ -339,7 +342,7 @@ TEST_F(FrontVideo, EveryModeStaysInsideItsSurface) {
     for (auto &ln : lines) {
       for (bool clip : {false, true}) {
         fssync = (entered & 1) ? 3 : 0;
-        eoptions = clip ? EO_CLIPSIDES : 0;
+        eoptions = clip ? uint32(EO_CLIPSIDES) : 0u;
         SetLines(ln[0], ln[1]);
         vmod = md.row;
         if (md.row == 0) vmodes[0] = md.custom;
@@ -363,8 +366,12 @@ TEST_F(FrontVideo, EveryModeStaysInsideItsSurface) {
         EXPECT_EQ(h, vmodes[vmod].y) << what;
         int px = l.drect[2] ? l.drect[0] : l.x, py = l.drect[2] ? l.drect[1] : l.y;
         EXPECT_TRUE(Near(Pixel(px, py), kRed)) << what;
-        if (px > 0) EXPECT_EQ(Pixel(px - 1, py), 0u) << what;
-        if (py > 0) EXPECT_EQ(Pixel(px, py - 1), 0u) << what;
+        if (px > 0) {
+          EXPECT_EQ(Pixel(px - 1, py), 0u) << what;
+        }
+        if (py > 0) {
+          EXPECT_EQ(Pixel(px, py - 1), 0u) << what;
+        }
       }
     }
   }
