@@ -57,8 +57,10 @@ static void SetKeys(ButtConfig (&t)[N], const uint8 (&codes)[N]) {
   for (size_t i = 0; i < N; i++) SetKey(&t[i], codes[i]);
 }
 
+// Pad 1: A on X, B on Z. Alt and Ctrl there would make chords the desktop and the program take
+// (Ctrl+Alt+Right switches workspaces, Alt+Enter is full screen).
 static constexpr uint8 kPad1[10] = {
-    DIK_LMENU, DIK_LCONTROL, DIK_TAB, DIK_RETURN, DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT, 0, 0,
+    DIK_X, DIK_Z, DIK_TAB, DIK_RETURN, DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT, 0, 0,
 };
 static constexpr uint8 kPowerPad[12] = {
     DIK_O, DIK_P, DIK_LBRACKET, DIK_RBRACKET, DIK_K, DIK_L, DIK_SEMICOLON, DIK_APOSTROPHE, DIK_M,

@@ -282,9 +282,9 @@ TEST_F(FrontHotKeysGame, F5ThenF7SavesAndLoadsSlotZero) {
   int status[10];
   ZORVSS_CheckSlotFiles(FNK_STATE, status);
   ASSERT_EQ(status[0], 0);
-  for (int f = 0; f < 4; f++) Step({DIK_LMENU});  // pad 1 A held
+  for (int f = 0; f < 4; f++) Step({DIK_X});  // pad 1 A held
   ASSERT_EQ(RAM[0], 0x01);
-  heldkeys::Hold({DIK_F5, DIK_LMENU});
+  heldkeys::Hold({DIK_F5, DIK_X});
   ZORVD_UpdateInput();
   ZORVSS_CheckSlotFiles(FNK_STATE, status);
   EXPECT_EQ(status[0], 1);
