@@ -4,14 +4,17 @@
 #include "message.h"
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include "driver.h"
 
 // One append handle for the whole run, opened on the first message and flushed after each, so
 // the log is complete even if the program dies right after a message.
 static FILE *logfile = nullptr;
+static std::string logpath = "stdout.txt";
 
 static void AppendToLog(const char *text, size_t len) {
-  if (!logfile) logfile = std::fopen("stdout.txt", "ab");
+  if (logpath.empty()) return;
+  if (!logfile) logfile = std::fopen(logpath.c_str(), "ab");
   if (!logfile) return;  // the text has already reached the host
   std::fwrite(text, 1, len, logfile);
   std::fflush(logfile);
@@ -48,4 +51,9 @@ void ZORV_PrintError(const char *format, ...) {
 void ZORV_CloseLogFile(void) {
   if (logfile) std::fclose(logfile);
   logfile = nullptr;
+}
+
+void ZORV_SetLogFile(const char *path) {
+  ZORV_CloseLogFile();
+  logpath = path ? path : "";
 }

@@ -25,6 +25,8 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cstring>
+#include <dlfcn.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -263,6 +265,33 @@ std::string RunFileDialog(const char *title, const std::vector<FileFilter> &filt
 
 }  // namespace
 
+// Whether Qt will find a display. Qt ends the process when it cannot open one, so the X server
+// is tried first through the X protocol library the platform plugin itself loads.
+static bool DisplayUsable() {
+  const char *qpa = getenv("QT_QPA_PLATFORM");
+  const char *x = getenv("DISPLAY");
+  const char *wl = getenv("WAYLAND_DISPLAY");
+  bool wantx = qpa && *qpa ? strncmp(qpa, "xcb", 3) == 0 : !(wl && *wl);
+  if (!wantx) return qpa && *qpa ? true : (wl && *wl);
+  if (!x || !*x) return false;
+  void *xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!xcb) return true;  // cannot tell: leave it to Qt
+  typedef void *(*Connect)(const char *, int *);
+  typedef int (*HasError)(void *);
+  typedef void (*Disconnect)(void *);
+  auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+  auto haserror = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+  auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+  bool ok = true;
+  if (connect && haserror && disconnect) {
+    void *c = connect(x, nullptr);
+    ok = c && haserror(c) == 0;
+    if (c) disconnect(c);
+  }
+  dlclose(xcb);
+  return ok;
+}
+
 bool Init(int argc, char **argv) {
   if (app) return true;
   if (QCoreApplication::instance()) {
@@ -272,7 +301,7 @@ bool Init(int argc, char **argv) {
   (void)argc;
   (void)argv;
   // Qt ends the process when it finds no display: find out first, and let the caller report it.
-  if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) return false;
+  if (!DisplayUsable()) return false;
   // Qt keeps argc and argv for the life of the application; hand it a copy of our own so the
   // program's arguments stay the front end's to interpret.
   app = new QApplication(app_argc, app_argv);

@@ -3,6 +3,7 @@
 #include "main.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
@@ -18,6 +19,7 @@
 #include "hostinput.h"
 #include "hotkeys.h"
 #include "menu.h"
+#include "message.h"
 #include "msglog.h"
 #include "plat.h"
 #include "display.h"
@@ -131,10 +133,12 @@ static bool MakeDirs(const std::string &dir) {
 std::string GetBaseDirectory(const std::string &programfile) {
   size_t sep = programfile.find_last_of('/');
   if (sep != std::string::npos) {
+    // A portable copy: the program's folder already holds its configuration.
     std::string dir = sep ? programfile.substr(0, sep) : std::string(1, '/');
-    if (access(dir.c_str(), W_OK) == 0) return dir;
+    if (access((dir + "/" + kConfigName).c_str(), F_OK) == 0) return dir;
   }
-  // An installed program's folder is not the user's: keep the data in the user's data folder.
+  // Otherwise the user's data folder: never the build folder, whose cleaning would take the
+  // saves and settings along, nor wherever the program was started from.
   std::string data;
   const char *x = getenv("XDG_DATA_HOME");
   if (x && *x == '/') {
@@ -218,6 +222,7 @@ static void RunGames(void) {
 }
 
 int ZorvMain(int argc, char *argv[]) {
+  int status = 0;
   StartState();
   // The host's sleeps are already accurate to the millisecond: no timer resolution to ask for.
   char *game = nullptr;
@@ -225,6 +230,7 @@ int ZorvMain(int argc, char *argv[]) {
 
   srand(static_cast<unsigned>(plat::TickCountMs()));
   BaseDir = GetBaseDirectory(zorv_programfile.empty() ? plat::ProgramFile() : zorv_programfile);
+  ZORV_SetLogFile(BaseDir.empty() ? "" : (BaseDir + "/stdout.txt").c_str());
 
   ZORVI_GetNTSCTH(&ntsctint, &ntschue);
   if (!BaseDir.empty()) LoadZORVConfig((BaseDir + "/" + kConfigName).c_str(), zorvconfig);
@@ -252,7 +258,14 @@ int ZorvMain(int argc, char *argv[]) {
   if (!game) fullscreen = 0;
 
   // Without a window nothing could be shown or ended by the user: report and leave.
-  if (!plat::Init(argc, argv) || !CreateMainWindow()) {
+  if (!plat::Init(argc, argv)) {
+    const char *d = getenv("DISPLAY");
+    fprintf(stderr, "Zorvane: cannot open a display (DISPLAY is %s%s%s).\n", d ? "\"" : "",
+            d ? d : "not set", d ? "\"" : "");
+    status = 1;
+    goto doexito;
+  }
+  if (!CreateMainWindow()) {
     ZORVD_PrintError("Error creating the main window.");
     goto doexito;
   }
@@ -276,13 +289,13 @@ int ZorvMain(int argc, char *argv[]) {
   }
 
 doexito:
-  // Before the base folder is known there is no file to write.
-  if (!BaseDir.empty()) SaveZORVConfig((BaseDir + "/" + kConfigName).c_str(), zorvconfig);
+  // Before the base folder is known there is no file to write; a start that failed keeps it.
+  if (!BaseDir.empty() && status == 0) SaveZORVConfig((BaseDir + "/" + kConfigName).c_str(), zorvconfig);
   DestroyInput();
   ResetVideo();
   if (soundo) TrashSound();
   CloseWave();
   plat::DestroyMainWindow();
   ZORVI_Kill();
-  return 0;
+  return status;
 }

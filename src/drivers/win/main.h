@@ -14,8 +14,9 @@ void DoPriority(void);
 void CreateDirs(void);
 void SetDirs(void);
 void RemoveDirs(void);
-// The folder of the configuration file and the default data folders: the program's folder when
-// it can be written, else the per-user data folder.
+// The base folder (configuration, "stdout.txt", the default data folders): the program's folder
+// when it already holds "zorv98.cfg" (a portable copy), else $XDG_DATA_HOME/zorvane
+// (~/.local/share/zorvane), made when missing; "" when there is none.
 std::string GetBaseDirectory(const std::string &programfile);
 // The folder that holds the data subfolders: the base-folder override when set, else BaseDir.
 const char *DataBase(void);
