@@ -323,8 +323,8 @@ static int SetWindowed(void) {
     return 0;
   }
   windowedfailed = 0;
+  fullscreen = 0;  // before the window is sized: a full-screen window is not
   maincalls.modechanged(0);
-  fullscreen = 0;
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "driver.h"
 #include "frontstate.h"
 #include "hostinput.h"
+#include "keyboard.h"
 #include "menu.h"
 #include "soundout.h"
 #include "video.h"
@@ -28,6 +29,8 @@ static void KeyDown(const plat::Event &ev) {
       if (!moocow) ZORVD_PrintError("Iyee");
       if (!ev.repeat) ZORVI_ResetNES();
     } else if (ev.key == Key::Enter && !ev.repeat) {
+      // The chord's keys are the window's now, not the game's (they may be pad buttons).
+      for (int k : {DIK_LMENU, DIK_RMENU, DIK_RETURN, DIK_NUMPADENTER}) WithholdKey(k);
       UpdateMenu();
       changerecursive = 1;
       if (!SetVideoMode(!fullscreen)) SetVideoMode(fullscreen);

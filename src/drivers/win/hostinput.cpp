@@ -248,6 +248,21 @@ int DTestButton(ButtConfig *bc) {
   return DTestButtonJoy(bc);
 }
 
+bool PadKey(int k) {
+  if (k < 0 || k > 255) return false;
+  bool pads = InputType[0] == SI_GAMEPAD || InputType[1] == SI_GAMEPAD;
+  if (!pads) return false;
+  const int n = InputType[2] == SIFC_4PLAYER || !(eoptions & EO_NOFOURSCORE) ? 4 : 2;
+  for (int p = 0; p < n; p++) {
+    for (const ButtConfig &bc : GamePadConfig[p]) {
+      uint32 alts = bc.NumC < 4 ? bc.NumC : 4;
+      for (uint32 x = 0; x < alts; x++)
+        if (bc.ButtType[x] == BUTTC_KEYBOARD && bc.ButtonNum[x] == k) return true;
+    }
+  }
+  return false;
+}
+
 int KeyboardCaptured(void) {
   return (InputType[2] == SIFC_FKB || InputType[2] == SIFC_SUBORKB) && cidisabled;
 }

@@ -87,6 +87,8 @@ void UpdateDevices(void);
 void GetMouseData(uint32 md[3]);
 // 1 when any alternative of the binding is pressed: a key down, or a joystick control.
 int DTestButton(ButtConfig *bc);
+// True when key k is bound to a button of a pad in use: it is the pad's, not a hot key's.
+bool PadKey(int k);
 // 1 while the emulated Famicom keyboard has the keys (keyboard capture on with a Family BASIC
 // or Subor keyboard plugged in): the hot keys are off meanwhile.
 int KeyboardCaptured(void);

@@ -10,6 +10,7 @@
 uint8 keys[256];
 uint8 keyonce[256];
 static bool kbopen = false;
+static uint8 withheld[256];  // 1: reads up until the key is found up
 
 int KeyboardInitialize(void) {
   if (kbopen) return 1;
@@ -28,6 +29,17 @@ void KeyboardUpdateState(void) {
   uint8 now[256];
   if (plat::ReadKeys(now) == plat::KeyRead::Ok) memcpy(keys, now, sizeof keys);
   else memset(keys, 0, sizeof keys);  // lost: every key up until it is back
+  for (int k = 0; k < 256; k++) {
+    if (!withheld[k]) continue;
+    if (!keys[k]) withheld[k] = 0;
+    keys[k] = 0;
+  }
+}
+
+void WithholdKey(int k) {
+  k &= 0xFF;
+  withheld[k] = 1;
+  keys[k] = 0;
 }
 
 uint8 *GetKeyboard(void) { return keys; }
@@ -35,6 +47,7 @@ uint8 *GetKeyboard(void) { return keys; }
 void KeyboardClose(void) {
   kbopen = false;
   memset(keys, 0, sizeof keys);
+  memset(withheld, 0, sizeof withheld);
 }
 
 int KeyNewPress(int k) {

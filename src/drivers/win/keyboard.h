@@ -13,6 +13,9 @@ int KeyboardInitialize(void);
 // focus) reads as all keys up.
 void KeyboardUpdateState(void);
 uint8 *GetKeyboard(void);
+// Key k has done a command of the window (a chord): it reads as up until it is released, so that
+// it does not act in the game as well.
+void WithholdKey(int k);
 void KeyboardClose(void);
 
 // 1 on a new press of key k: down now, and found up at its previous test (or never tested).

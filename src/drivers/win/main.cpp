@@ -31,6 +31,9 @@
 static const char kConfigName[] = "zorv98.cfg";
 
 int BlockingCheck(void) {
+  // A running game has the keyboard: Alt and the menu letters are its keys. Paused or without a
+  // game the menus take the keyboard again.
+  plat::SetMenuKeys(!GI || userpause);
   moocow = 1;
   plat::Pump();
   moocow = 0;
