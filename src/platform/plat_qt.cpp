@@ -79,7 +79,15 @@ class Client : public QWidget {
  public:
   QImage image;
   QRect target, clip;  // where the image goes (empty: everywhere) and what it may cover
-  bool mode = false;   // the image is a full-screen display mode, fitted into target
+  bool mode = false;   // the image is a full-screen display mode, fitted to the client area
+
+  // Where the image goes now: a display mode follows the client area's size.
+  QRect Target() const {
+    if (!mode || image.isNull()) return target;
+    int r[4];
+    FitPicture(image.width(), image.height(), width(), height(), r);
+    return QRect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+  }
   explicit Client(QWidget *parent) : QWidget(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
@@ -89,10 +97,11 @@ class Client : public QWidget {
  protected:
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);
-    if (image.isNull() || !target.isEmpty() || !clip.isEmpty()) p.fillRect(rect(), Qt::black);
+    const QRect t = Target();
+    if (image.isNull() || !t.isEmpty() || !clip.isEmpty()) p.fillRect(rect(), Qt::black);
     if (image.isNull()) return;
     if (!clip.isEmpty()) p.setClipRect(clip);
-    p.drawImage(target.isEmpty() ? rect() : target, image);
+    p.drawImage(t.isEmpty() ? rect() : t, image);
   }
   void mouseMoveEvent(QMouseEvent *e) override {
     Event ev{EventType::MouseMove};
@@ -101,6 +110,7 @@ class Client : public QWidget {
     ev.y = pt.y();
     // A full-screen display mode: report the position in the mode's pixels, as a screen of
     // that mode would (the bars around the picture count as its nearest edge).
+    const QRect target = Target();
     if (mode && !image.isNull() && !target.isEmpty()) {
       int x = std::clamp(pt.x() - target.x(), 0, target.width() - 1);
       int y = std::clamp(pt.y() - target.y(), 0, target.height() - 1);
@@ -600,7 +610,8 @@ void FitPicture(int w, int h, int areaw, int areah, int r[4]) {
 
 bool PictureRect(int r[4]) {
   if (!win || win->client->image.isNull()) return false;
-  QRect t = win->client->target.isEmpty() ? win->client->rect() : win->client->target;
+  QRect t = win->client->Target();
+  if (t.isEmpty()) t = win->client->rect();
   r[0] = t.left();
   r[1] = t.top();
   r[2] = t.left() + t.width();
@@ -610,9 +621,7 @@ bool PictureRect(int r[4]) {
 
 void PresentMode(const QImage &img) {
   if (!win || img.isNull()) return;
-  int r[4];
-  FitPicture(img.width(), img.height(), win->client->width(), win->client->height(), r);
-  PresentImage(img, QRect(r[0], r[1], r[2] - r[0], r[3] - r[1]), QRect());
+  PresentImage(img, QRect(), QRect());
   win->client->mode = true;
 }
 
