@@ -559,11 +559,6 @@ TEST(FrontFitPicture, ModeOnTheScreen) {
   }
 }
 
-QMainWindow *MainWindow() {
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *m = qobject_cast<QMainWindow *>(w)) return m;
-  return nullptr;
-}
 
 plat::Event AltEnter() {
   plat::Event ev{plat::EventType::KeyDown};
@@ -589,7 +584,7 @@ TEST_F(FrontVideo, FullScreenModeKeepsItsAspectWithBars) {
 
 // Alt+Enter twice: the window comes back where it was, at its size, with its menu.
 TEST_F(FrontVideo, AltEnterTwiceRestoresTheWindow) {
-  QMainWindow *w = MainWindow();
+  QMainWindow *w = fronttest::MainWindow();
   ASSERT_NE(w, nullptr);
   for (bool menuhidden : {false, true}) {
     winsizemulx = winsizemuly = 2;

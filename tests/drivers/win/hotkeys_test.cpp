@@ -440,15 +440,10 @@ TEST_F(FrontHotKeysGame, PadKeysAndHotKeysDoOneOrTheOther) {
   EXPECT_EQ(JSreturn & 0x08, 0x08u);  // pressed anew, Start is Start again
 }
 
-QMainWindow *MainWindow() {
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *m = qobject_cast<QMainWindow *>(w)) return m;
-  return nullptr;
-}
 
 // Keys as the window system delivers them: to the widget with the focus.
 void SendKey(Qt::Key k, bool down, Qt::KeyboardModifiers mods, quint32 scan) {
-  QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : MainWindow();
+  QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : fronttest::MainWindow();
   QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, k, mods, scan, 0, 0);
   QApplication::sendEvent(to, &e);
   plat::Pump();
@@ -456,7 +451,7 @@ void SendKey(Qt::Key k, bool down, Qt::KeyboardModifiers mods, quint32 scan) {
 
 // Pad 1's A on Alt (as older files store it): one tap must not hand the keyboard to the menus.
 TEST_F(FrontHotKeysGame, LoneAltTapLeavesTheNextKeyWithTheGame) {
-  QMainWindow *w = MainWindow();
+  QMainWindow *w = fronttest::MainWindow();
   ASSERT_NE(w, nullptr);
   w->show();
   w->activateWindow();

@@ -29,15 +29,10 @@ int waits;  // timer ticks spent waiting for the first frame of a loaded game
 bool gamewhenpressed;
 bool framewhenpressed;
 
-QWidget *MainWindow() {
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (qobject_cast<QMainWindow *>(w)) return w;
-  return nullptr;
-}
 
 // Presses F12 once the window is up, every 100 ms until the program ends.
 void PressExit(int) {
-  QWidget *w = MainWindow();
+  QWidget *w = fronttest::MainWindow();
   if (!w) return;
   int fw = 0, fh = 0;
   framewhenpressed = !plat::LastFrame(&fw, &fh).empty();
