@@ -27,6 +27,7 @@ int ntsccol = 0, ntsctint = 56, ntschue = 72;
 int srendlinen = 8, erendlinen = 231, srendlinep = 0, erendlinep = 239;
 uint8 cpalette[192];
 int NoWaiting = 0;
+int ZORVDnetplay = 0;
 
 double winsizemulx = 1.0, winsizemuly = 1.0;
 int ismaximized = 0;

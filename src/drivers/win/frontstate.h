@@ -1,6 +1,6 @@
 // The settings and flags the front end's modules share, and the few calls that lower modules
-// make into the main unit. Data only: this module calls nothing and includes no other module of
-// the front end, so every module may include it.
+// make into the main unit. Data only: no other module of the front end is included here, so
+// every module may include this one.
 #pragma once
 #include <string>
 #include "git.h"
@@ -53,6 +53,7 @@ extern int ntsccol, ntsctint, ntschue;
 extern int srendlinen, erendlinen, srendlinep, erendlinep;
 extern uint8 cpalette[192];
 extern int NoWaiting;  // bit 0 fast-forward held, bit 1 network data already waiting
+extern int ZORVDnetplay;  // nonzero while connected to a play server
 
 // The window's size: the picture times two multipliers (or the whole client area while
 // maximised).

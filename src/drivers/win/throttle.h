@@ -5,7 +5,6 @@
 
 extern int maxconbskip;  // most pictures skipped in a row while catching up
 extern int ffbskip;      // the same while fast-forwarding
-extern int ZORVDnetplay; // nonzero while connected to a play server
 
 // State carried between frames.
 extern int skipcount;
