@@ -134,19 +134,25 @@ std::vector<std::string> Entries(const std::string &folder) {
 }
 
 // Saves and settings never land beside the program (a build folder) or in the folder it was
-// started from; a program folder that already holds "zorv98.cfg" is a portable copy.
+// started from (here the game's); a program folder that already holds "zorv98.cfg" is a
+// portable copy. A game named relative to that folder is stored as one absolute entry.
 TEST_F(FrontRun, FilesKeptInTheBaseFolder) {
   const std::string bin = dir + "/bin", work = dir + "/work", base = dir + "/data/zorvane";
   ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
   ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
   zorv_programfile = bin + "/zorvane";
-  char cwd[PATH_MAX];
+  fronttest::WriteFile(work + "/pads.nes", fronttest::ReadFile(ZORV_FIXTURE_DIR "/runner_pads.nes"));
+  char cwd[PATH_MAX], game[PATH_MAX];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_NE(realpath((work + "/pads.nes").c_str(), game), nullptr);
   ASSERT_EQ(chdir(work.c_str()), 0);
-  EXPECT_EQ(RunProgram({"zorvane", ZORV_FIXTURE_DIR "/runner_pads.nes"}), 0);
+  EXPECT_EQ(RunProgram({"zorvane", "pads.nes"}), 0);
   ASSERT_EQ(chdir(cwd), 0);
   EXPECT_EQ(Entries(bin), std::vector<std::string>{});
-  EXPECT_EQ(Entries(work), std::vector<std::string>{});
+  EXPECT_EQ(Entries(work), std::vector<std::string>{"pads.nes"});
+  ASSERT_NE(rfiles[0], nullptr);
+  EXPECT_STREQ(rfiles[0], game);
+  EXPECT_EQ(rfiles[1], nullptr);
   struct stat st;
   EXPECT_EQ(stat((base + "/zorv98.cfg").c_str(), &st), 0);
   EXPECT_EQ(stat((base + "/stdout.txt").c_str(), &st), 0);  // the loader's "Loading ..." line
