@@ -14,6 +14,7 @@
 #include "driver.h"
 #include "hostinput.h"
 #include "hostsvc.h"
+#include "netconsole.h"
 #include "frontstate.h"
 #include "display.h"
 #include "soundout.h"
@@ -110,7 +111,6 @@ bool CommandAvailable(int id) {
     case MENU_DIRECTORIES:
     case MENU_INPUT:
     case MENU_TIMING:
-    case MENU_NETPLAY:
     case MENU_PALETTE:
     case MENU_SOUND:
     case MENU_VIDEO:
@@ -377,6 +377,7 @@ void MenuCommand(int id) {
       RefreshRenderedLines();
       SetMainWindowStuff();
       break;
+    case MENU_NETPLAY: ShowNetplayConsole(); break;
     case MENU_ABOUT:
       StopSound();
       ShowAboutBox();
