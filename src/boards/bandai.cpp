@@ -105,6 +105,10 @@ void BandaiRestore(int version) { BandaiSync(); }
 
 void BandaiInit(CartInfo *info, bool b153) {
   is153 = b153;
+  // A new cartridge starts with cleared registers (power-on keeps them).
+  std::memset(reg, 0, sizeof reg);
+  IRQa = 0;
+  IRQCount = IRQLatch = 0;
   MapIRQHook = BandaiCycles;
   info->Power = BandaiPower;
   GameStateRestore = BandaiRestore;

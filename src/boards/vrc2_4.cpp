@@ -317,6 +317,12 @@ void Restore23(int version) {
 
 void Init23(CartInfo *info, bool t230) {
   isT230 = t230;
+  // A new cartridge starts with cleared registers (power-on keeps them).
+  std::memset(prgreg, 0, sizeof prgreg);
+  std::memset(chrreg, 0, sizeof chrreg);
+  regcmd = irqcmd = mirr = big_bank = IRQLatch = IRQa = 0;
+  IRQCount = 0;
+  IRQPre = 0;
   MapIRQHook = Cycles23;
   info->Power = Power23;
   info->Close = Close23;
