@@ -106,6 +106,7 @@ void RAMBO1_IRQHook(int cycles) {
 }
 
 void RAMBO1_Restore(int version) {
+  smallcount = 0;  // not saved
   Sync();
   setmirror((mir & 1) ^ 1);
 }

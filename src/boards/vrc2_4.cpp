@@ -181,11 +181,17 @@ void M27Line(void) {
   }
 }
 
+// The prescaler is not saved: a loaded state starts it from 0.
+void OldRestore(int version) { prescaler = 0; }
+
 void OldInit(const Wiring &w) {
   old = &w;
   prescaler = 0;
   SetWriteHandler(0x8000, 0xFFFF, OldWrite);
-  if (w.mult) MapIRQHook = OldCycles;
+  if (w.mult) {
+    MapIRQHook = OldCycles;
+    MapStateRestore = OldRestore;
+  }
 }
 
 }  // namespace
@@ -311,7 +317,8 @@ void Close23(void) {
 }
 
 void Restore23(int version) {
-  IRQCount &= 0x1FF;
+  IRQPre = 0;  // not saved
+  IRQCount &= 0xFF;
   Sync23();
 }
 
