@@ -30,8 +30,10 @@ void (*MapStateRestore)(int version) = nullptr;
 void (*MapClose)(void) = nullptr;
 
 // Pattern pages that VRAM_BANK1 pointed into BoardCHRRAM (bit n: page n); a restore points them
-// there again instead of into CHR ROM.
+// there again instead of into CHR ROM. A cartridge with CHR ROM saves the set as "VRPG" once a
+// board gives it RAM pages (without CHR ROM every page is RAM).
 static uint8 vrampages;
+static bool vrampagesSaved;
 
 namespace {
 
@@ -202,6 +204,7 @@ void iNESPower(void) {
   }
 
   RegisterState(type);
+  vrampagesSaved = false;
 
   if (type >= 0 && type < 256 && MapInitTab[type])
     MapInitTab[type]();
@@ -219,6 +222,7 @@ void iNESStateRestore(int version) {
     iNESPRGBankList[x] = static_cast<uint8>(iNESPRGBankList[x] & PRGmask8[0]);
     setprg8(0x8000 + x * 8192, iNESPRGBankList[x]);
   }
+  if (!VROM_size) vrampages = 0xFF;
   for (uint32 x = 0; x < 8; x++) {
     if (vrampages & (1u << x)) {
       VRAM_BANK1(x * 1024, static_cast<uint8>(iNESCHRBankList[x]));
@@ -299,6 +303,10 @@ void VRAM_BANK1(uint32 A, uint8 V) {
   PPUCHRRAM |= static_cast<uint8>(1u << page);
   iNESCHRBankList[page] = V;
   vrampages |= static_cast<uint8>(1u << page);
+  if (VROM_size && !vrampagesSaved) {
+    vrampagesSaved = true;
+    AddExState(&vrampages, 1, 0, "VRPG");
+  }
 }
 
 void MIRROR_SET(uint8 V) {

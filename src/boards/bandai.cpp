@@ -16,12 +16,13 @@
 #include "boards/boards.h"
 #include "boards/mmc3.h"
 #include "boards/oldinits.h"
+#include "boards/oldirq.h"
+#include "boards/workram.h"
 #include "bus.h"
 #include "ines.h"
 #include "cart.h"
 #include "driver.h"
 #include "git.h"
-#include "memory.h"
 #include "oldboards.h"
 #include "state.h"
 #include "x6502.h"
@@ -96,10 +97,7 @@ void BandaiPower(void) {
   }
 }
 
-void BandaiClose(void) {
-  if (WRAM153) ZORV_gfree(WRAM153);
-  WRAM153 = nullptr;
-}
+void BandaiClose(void) { FreeWorkRAM(WRAM153); }
 
 void BandaiRestore(int version) { BandaiSync(); }
 
@@ -117,14 +115,7 @@ void BandaiInit(CartInfo *info, bool b153) {
   MMC3_AddExState(&IRQCount, 2, 1, "IRQC");
   MMC3_AddExState(&IRQLatch, 2, 1, "IRQL");
   if (b153) {
-    WRAM153 = static_cast<uint8 *>(ZORV_gmalloc(8192));
-    std::memset(WRAM153, 0, 8192);
-    SetupCartPRGMapping(0x10, WRAM153, 8192, 1);
-    MMC3_AddExState(WRAM153, 8192, 0, "WRAM");
-    if (info->battery) {
-      info->SaveGame[0] = WRAM153;
-      info->SaveGameLen[0] = 8192;
-    }
+    WRAM153 = AddWorkRAM(info, 8192);
     info->Close = BandaiClose;
   }
 }
@@ -171,14 +162,7 @@ void DatachWrite(uint32 A, uint8 V) {
 uint8 DatachRead(uint32 A) { return BarcodeOut; }
 
 void DatachCycles(int c) {
-  if (iNESIRQa) {
-    iNESIRQCount -= c;
-    if (iNESIRQCount < 0) {
-      X6502_IRQBegin(ZORV_IQEXT);
-      iNESIRQa = 0;
-      iNESIRQCount = 0xFFFF;
-    }
-  }
+  OldCountDown(c, 0, 0xFFFF);
   BarcodeCycleCount += c;
   if (BarcodeCycleCount >= 1000) {
     BarcodeCycleCount -= 1000;

@@ -17,6 +17,7 @@
 //   97     $8000-$FFFF         16 KiB V & 15 at $C000 (the last bank fixed at $8000); bits 7-6:
 //                              01 horizontal, 10 vertical
 #include "boards/oldinits.h"
+#include "boards/oldirq.h"
 #include "bus.h"
 #include "ines.h"
 #include "oldboards.h"
@@ -63,15 +64,7 @@ void M65Write(uint32 A, uint8 V) {
   }
 }
 
-void M65Cycles(int c) {
-  if (!iNESIRQa) return;
-  iNESIRQCount -= c;
-  if (iNESIRQCount < -4) {
-    X6502_IRQBegin(ZORV_IQEXT);
-    iNESIRQa = 0;
-    iNESIRQCount = 0xFFFF;
-  }
-}
+void M65Cycles(int c) { OldCountDown(c, -4, 0xFFFF); }
 
 void M77RAMPages(void) {
   for (uint32 p = 2; p < 8; p++) VRAM_BANK1(p * 0x400, static_cast<uint8>(p));

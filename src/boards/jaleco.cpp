@@ -13,6 +13,7 @@
 //   92 ($8000-$FFFF) by the address: (A >> 4) & 15 = 11 below $9000 or 13 from $9000: 16 KiB
 //                    A & 15 at $C000; = 7 below $9000 or 14 from $9000: 8 KiB CHR A & 15
 #include "boards/oldinits.h"
+#include "boards/oldirq.h"
 #include "bus.h"
 #include "ines.h"
 #include "oldboards.h"
@@ -56,14 +57,9 @@ void M18Write(uint32 A, uint8 V) {
   }
 }
 
+// A counter at 0 stays there; at or below 0 it raises the line.
 void M18Cycles(int c) {
-  if (!iNESIRQa || !iNESIRQCount) return;
-  iNESIRQCount -= c;
-  if (iNESIRQCount <= 0) {
-    X6502_IRQBegin(ZORV_IQEXT);
-    iNESIRQCount = 0;
-    iNESIRQa = 0;
-  }
+  if (iNESIRQCount) OldCountDown(c, 1, 0);
 }
 
 void M72Write(uint32 A, uint8 V) {

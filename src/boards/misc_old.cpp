@@ -21,6 +21,7 @@
 //   246    $6000-$6003 8K at $8000-$E000, $6004-$6007 2K CHR (A & 0xF007)
 #include "boards/datalatch.h"
 #include "boards/oldinits.h"
+#include "boards/oldirq.h"
 #include "bus.h"
 #include "cart.h"
 #include "ines.h"
@@ -232,15 +233,7 @@ void M83Write(uint32 A, uint8 V) {
   }
 }
 
-void M83Cycles(int c) {
-  if (!iNESIRQa) return;
-  iNESIRQCount -= c;
-  if (iNESIRQCount < 0) {
-    X6502_IRQBegin(ZORV_IQEXT);
-    iNESIRQa = 0;
-    iNESIRQCount = 0xFFFF;
-  }
-}
+void M83Cycles(int c) { OldCountDown(c, 0, 0xFFFF); }
 
 void M83Reset(void) { dipreg ^= 1; }
 uint8 M83Dip(uint32 A) { return dipreg; }

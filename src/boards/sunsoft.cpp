@@ -10,6 +10,7 @@
 //   89 ($8000-$FFFF) 16 KiB (V >> 4) & 7 at $8000, 8 KiB CHR (V & 7) | ((V >> 4) & 8),
 //                    one-screen page V bit 3
 #include "boards/oldinits.h"
+#include "boards/oldirq.h"
 #include "bus.h"
 #include "ines.h"
 #include "oldboards.h"
@@ -46,15 +47,7 @@ void M67Write(uint32 A, uint8 V) {
   }
 }
 
-void M67Cycles(int c) {
-  if (!iNESIRQa) return;
-  iNESIRQCount -= c;
-  if (iNESIRQCount <= 0) {
-    X6502_IRQBegin(ZORV_IQEXT);
-    iNESIRQa = 0;
-    iNESIRQCount = 0xFFFF;
-  }
-}
+void M67Cycles(int c) { OldCountDown(c, 1, 0xFFFF); }  // at or below 0
 
 void M89Write(uint32 A, uint8 V) {
   ROM_BANK16(0x8000, (V >> 4) & 7);

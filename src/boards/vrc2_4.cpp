@@ -25,10 +25,10 @@
 #include "boards/boards.h"
 #include "boards/mmc3.h"
 #include "boards/oldinits.h"
+#include "boards/workram.h"
 #include "bus.h"
 #include "cart.h"
 #include "ines.h"
-#include "memory.h"
 #include "oldboards.h"
 #include "ppu.h"
 #include "state.h"
@@ -311,10 +311,7 @@ void Power23(void) {
   SetWriteHandler(0x8000, 0xFFFF, Write23);
 }
 
-void Close23(void) {
-  if (WRAMData) ZORV_gfree(WRAMData);
-  WRAMData = nullptr;
-}
+void Close23(void) { FreeWorkRAM(WRAMData); }
 
 void Restore23(int version) {
   IRQPre = 0;  // not saved
@@ -334,15 +331,8 @@ void Init23(CartInfo *info, bool t230) {
   info->Power = Power23;
   info->Close = Close23;
   GameStateRestore = Restore23;
-  WRAMData = static_cast<uint8 *>(ZORV_gmalloc(8192));
-  std::memset(WRAMData, 0, 8192);
-  SetupCartPRGMapping(0x10, WRAMData, 8192, 1);
-  MMC3_AddExState(WRAMData, 8192, 0, "WRAM");
   // A cartridge with the battery bit keeps its work RAM in the save file.
-  if (info->battery) {
-    info->SaveGame[0] = WRAMData;
-    info->SaveGameLen[0] = 8192;
-  }
+  WRAMData = AddWorkRAM(info, 8192);
   MMC3_AddExState(prgreg, 2, 0, "PRGREGS");
   MMC3_AddExState(chrreg, 8, 0, "CHRREGS");
   MMC3_AddExState(&regcmd, 1, 0, "REGCMD");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include "boards/boards.h"
 #include "boards/mmc3bench.h"
+#include "bus.h"
+#include "ines.h"
 
 using namespace mmc3bench;
 
@@ -146,6 +148,24 @@ TEST(VRC, IrqLine) {
        V("0,0,1,14,15", kRAM, "0011"),
        "01" "00"},
   });
+}
+
+// Board 23 with the header's battery bit keeps its work RAM in the save file.
+TEST(VRC, Board23BatteryWorkRAM) {
+  for (uint8 flags : {uint8(0), uint8(2)}) {
+    SCOPED_TRACE(int(flags));
+    ASSERT_TRUE(Start(B(23, 32, 32, flags)));
+    boardbench::Write(0x6123, 0x77);
+    EXPECT_EQ(ARead[0x6123](0x6123), 0x77);
+    if (flags) {
+      ASSERT_NE(iNESCart.SaveGame[0], nullptr);
+      EXPECT_EQ(iNESCart.SaveGameLen[0], 8192u);
+      EXPECT_EQ(iNESCart.SaveGame[0][0x123], 0x77);
+    } else {
+      EXPECT_EQ(iNESCart.SaveGame[0], nullptr);
+    }
+    boardbench::Close();
+  }
 }
 
 }  // namespace
