@@ -12,7 +12,6 @@ using namespace mmc3bench;
 
 namespace {
 
-const std::string kChr = "0,1,2,3,4,5,6,7";
 
 TEST(Bandai, BanksAndIrq) {
   RunTable({
@@ -45,7 +44,7 @@ TEST(Bandai, BanksAndIrq) {
       {"157: counter runs down with cycles",
        B(157, 16, 32),
        {{0x800B, 0x10}, {0x800C, 0x00}, {0x800A, 1}, Cy(16), Cy(1)},
-       V("0,0,1,30,31", kChr, "0011"),
+       V("0,0,1,30,31", kChr0, "0011"),
        "01"},
   });
 }

@@ -9,7 +9,6 @@ using namespace mmc3bench;
 
 namespace {
 
-const std::string kChr = "0,1,2,3,4,5,6,7";
 const std::string kPow = "0,0,1,14,15";
 
 TEST(OtherOld, BanksAfterWrites) {
@@ -17,7 +16,7 @@ TEST(OtherOld, BanksAfterWrites) {
       {"34: $7FFD and $8000 32 KiB, $7FFE/$7FFF 4 KiB CHR; $7FFF does not reach work RAM",
        B(34, 8, 16), {{0x7FFD, 2}, {0x7FFE, 3}, {0x7FFF, 5}, R(0x7FFF), {0x6000, 9}},
        V("9,8,9,10,11", "12,13,14,15,20,21,22,23", "0011"), "[00]"},
-      {"34: $8000 too", B(34, 8, 16), {{0x8000, 1}}, V("0,4,5,6,7", kChr, "0011")},
+      {"34: $8000 too", B(34, 8, 16), {{0x8000, 1}}, V("0,4,5,6,7", kChr0, "0011")},
       {"71: 16 KiB at $C000 writes, one-screen at $9000; $8000 and $4020-$7FFF ignored",
        B(71, 8, 0), {{0xC000, 3}, {0x9000, 0x10}, {0x8000, 5}, {0x6000, 7}},
        V("0,6,7,14,15", kRAM, "1111")},
@@ -26,7 +25,7 @@ TEST(OtherOld, BanksAfterWrites) {
         {0x8000, 7}, {0x8001, 5}, {0xA000, 1}},
        V("0,4,5,14,15", "6,7,2,3,4,5,14,15", "0011")},
       {"76: command 6 with bit 6 maps $C000", B(76, 8, 16), {{0x8000, 0x46}, {0x8001, 9}},
-       V("0,0,1,9,15", kChr, "0011")},
+       V("0,0,1,9,15", kChr0, "0011")},
       {"79: $4100 picks 32 KiB; every write switches CHR", B(79, 4, 16),
        {{0x4100, 0x0A}, {0x8000, 3}},
        V("0,4,5,6,7", "24,25,26,27,28,29,30,31", "0011")},
@@ -44,7 +43,7 @@ TEST(OtherOld, BanksAfterWrites) {
        {{0x6000, 0x14}, {0x6001, 0x0A}, {0x6002, 0x0C}, {0x6003, 2}},
        V("-,2,5,6,7", "20,21,22,23,10,11,12,13", "0011")},
       {"241: 32 KiB at $8000-$FFFF, $5000 ignored; $4020-$5FFF read $50", B(241, 8, 16),
-       {{0x5000, 1}, {0x8000, 2}, R(0x4020), R(0x5FFF)}, V("0,8,9,10,11", kChr, "0011"),
+       {{0x5000, 1}, {0x8000, 2}, R(0x4020), R(0x5FFF)}, V("0,8,9,10,11", kChr0, "0011"),
        "[50][50]"},
       {"244: two address ranges", B(244, 8, 16), {{0x8066, 0}, {0x80A6, 0}},
        V("0,4,5,6,7", "8,9,10,11,12,13,14,15", "0011")},
@@ -64,7 +63,7 @@ TEST(OtherOld, BanksAfterWrites) {
 
 TEST(OtherOld, Cony83) {
   RunTable({
-      {"power: 30 and 31 at $C000 and $E000", B(83, 16, 32), {}, V("0,0,1,30,31", kChr, "0011")},
+      {"power: 30 and 31 at $C000 and $E000", B(83, 16, 32), {}, V("0,0,1,30,31", kChr0, "0011")},
       {"$8000: 16 KiB and the fixed bank of its block; 2 KiB CHR", B(83, 16, 32),
        {{0x8310, 2}, {0x8311, 3}, {0x8316, 4}, {0x8317, 5}, {0x8000, 0x12}},
        V("0,4,5,30,31", "4,5,6,7,8,9,10,11", "0011")},
@@ -75,15 +74,15 @@ TEST(OtherOld, Cony83) {
        V("0,2,3,30,31", "0,6,0,0,0,0,0,0", "0011")},
       {"8 KiB banks at $8300-$8302, mirroring at $8100", B(83, 16, 32),
        {{0x8300, 5}, {0x8301, 6}, {0x8302, 7}, {0x8100, 2}},
-       V("0,5,6,7,31", kChr, "0000")},
+       V("0,5,6,7,31", kChr0, "0000")},
       {"RAM at $5100-$5103", B(83, 16, 32), {{0x5100, 0x12}, {0x5103, 0x34}, R(0x5100), R(0x5103)},
-       V("0,0,1,30,31", kChr, "0011"), "[12][34]"},
+       V("0,0,1,30,31", kChr0, "0011"), "[12][34]"},
       {"soft reset alternates $5000 between 1 and 0", B(83, 16, 32),
-       {R(0x5000), RESET, R(0x5000), RESET, R(0x5000)}, V("0,0,1,30,31", kChr, "0011"),
+       {R(0x5000), RESET, R(0x5000), RESET, R(0x5000)}, V("0,0,1,30,31", kChr0, "0011"),
        "[00][01][00]"},
       {"IRQ: counter down with cycles while enabled", B(83, 16, 32),
        {{0x8100, 0x80}, {0x8200, 0x10}, {0x8201, 0x00}, Cy(16), Cy(1), {0x8200, 0}, S},
-       V("0,0,1,30,31", kChr, "0101"), "010"},
+       V("0,0,1,30,31", kChr0, "0101"), "010"},
   });
 }
 
@@ -91,9 +90,9 @@ TEST(OtherOld, IrqLine) {
   RunTable({
       {"91: raises after the eighth line and stays until $7002", B(91, 8, 16),
        {{0x7003, 0}, C, C, C, C, C, C, C, C, C, {0x7002, 0}, S},
-       V(kPow, kChr, "0011"), "000000011" "0"},
+       V(kPow, kChr0, "0011"), "000000011" "0"},
       {"91: $7003 drops the line too", B(91, 8, 16),
-       {{0x7003, 0}, C, C, C, C, C, C, C, C, {0x7003, 0}, S, C}, V(kPow, kChr, "0011"),
+       {{0x7003, 0}, C, C, C, C, C, C, C, C, {0x7003, 0}, S, C}, V(kPow, kChr0, "0011"),
        "00000001" "00"},
   });
 }
