@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "boards/mmc3bench.h"
 #include "bus.h"
+#include "x6502.h"
 #include "oldboards.h"
 
 using namespace mmc3bench;
@@ -122,6 +123,34 @@ TEST(Rambo1, BanksAndIrq) {
       {"cycle mode ignores lines, line mode ignores cycles", B(64, 16, 32),
        {{0xC000, 0}, {0xC001, 1}, {0xE001, 0}, C, C, {0xC001, 0}, Cy(100)}, pow, "000"},
   });
+}
+
+// Cycle mode counts one per four cycles whatever the instructions' lengths: leftover cycles carry.
+TEST(Rambo1, LeftoverCyclesCarry) {
+  ASSERT_TRUE(Start(B(64, 16, 32)));
+  mmc3bench::Run({{0xC000, 2}, {0xC001, 1}, {0xE001, 0}});
+  MapIRQHook(5);
+  MapIRQHook(5);  // 10 cycles: two counts, 2 left over
+  EXPECT_FALSE(IrqLine());
+  MapIRQHook(1);
+  EXPECT_FALSE(IrqLine());
+  MapIRQHook(1);  // the twelfth cycle: the third count passes 0
+  EXPECT_TRUE(IrqLine());
+  boardbench::Close();
+}
+
+// Tags clashing with the framework's rows, or with the board's own, get distinct ones; the
+// first row keeps its tag.
+TEST(Rambo1, StateTagsBesideTheFramework) {
+  ASSERT_TRUE(Start(B(64, 16, 32)));
+  EXPECT_EQ(StateRow("IRQC"), reinterpret_cast<uint8 *>(&iNESIRQCount));
+  EXPECT_EQ(StateRow("IRQA"), &iNESIRQa);
+  const std::vector<std::string> tags = Tags();
+  ASSERT_GE(tags.size(), 8u);
+  const std::vector<std::string> tail(tags.end() - 8, tags.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"CMD", "MIR", "RMOD", "IRQM", "IRQ1", "IRQ2", "IRQL",
+                                            "DREG"}));
+  boardbench::Close();
 }
 
 }  // namespace

@@ -167,4 +167,13 @@ TEST(VRC, Board23BatteryWorkRAM) {
   }
 }
 
+// Board 23's rows: the second "MIRR" and the counter beside "IRQCMD" get tags of their own, and
+// its CHR registers one beside the loader's CHR RAM.
+TEST(VRC, Board23StateTags) {
+  ASSERT_TRUE(Start(B(23, 32, 0)));
+  EXPECT_EQ(Tags(), (std::vector<std::string>{"CHRR", "WRAM", "PRGR", "CHR1", "REGC", "IRQC",
+                                              "MIRR", "MIR1", "IRQ1", "IRQL", "IRQA"}));
+  boardbench::Close();
+}
+
 }  // namespace
