@@ -16,7 +16,7 @@
 #include "boards/boards.h"
 #include "boards/mmc3.h"
 #include "boards/oldinits.h"
-#include "boards/oldirq.h"
+#include "boards/oldregs.h"
 #include "boards/workram.h"
 #include "bus.h"
 #include "ines.h"

@@ -157,6 +157,9 @@ void M42Restore(int version) {
   setprg8(0x6000, MapperBytes[0] & 0x0F);
 }
 
+// The $C000 bank from the scrambled bits of V.
+void M50Bank(uint8 V) { ROM_BANK8(0xC000, (V & 8) | ((V & 1) << 2) | ((V >> 1) & 3)); }
+
 void M50Write(uint32 A, uint8 V) {
   if ((A & 0xD060) != 0x4020) return;
   if (A & 0x100) {
@@ -165,13 +168,11 @@ void M50Write(uint32 A, uint8 V) {
     X6502_IRQEnd(ZORV_IQEXT);
   } else {
     MapperBytes[0] = V;
-    ROM_BANK8(0xC000, (V & 8) | ((V & 1) << 2) | ((V >> 1) & 3));
+    M50Bank(V);
   }
 }
 
-void M50Restore(int version) {
-  ROM_BANK8(0xC000, (MapperBytes[0] & 8) | ((MapperBytes[0] & 1) << 2) | ((MapperBytes[0] >> 1) & 3));
-}
+void M50Restore(int version) { M50Bank(MapperBytes[0]); }
 
 }  // namespace
 

@@ -17,7 +17,7 @@
 //   97     $8000-$FFFF         16 KiB V & 15 at $C000 (the last bank fixed at $8000); bits 7-6:
 //                              01 horizontal, 10 vertical
 #include "boards/oldinits.h"
-#include "boards/oldirq.h"
+#include "boards/oldregs.h"
 #include "bus.h"
 #include "ines.h"
 #include "oldboards.h"

@@ -13,17 +13,13 @@
 //   92 ($8000-$FFFF) by the address: (A >> 4) & 15 = 11 below $9000 or 13 from $9000: 16 KiB
 //                    A & 15 at $C000; = 7 below $9000 or 14 from $9000: 8 KiB CHR A & 15
 #include "boards/oldinits.h"
-#include "boards/oldirq.h"
+#include "boards/oldregs.h"
 #include "bus.h"
 #include "ines.h"
 #include "oldboards.h"
 #include "x6502.h"
 
 namespace {
-
-uint8 Nibble(uint8 reg, uint8 V, bool high) {
-  return high ? static_cast<uint8>((reg & 0x0F) | (V << 4)) : static_cast<uint8>((reg & 0xF0) | (V & 0x0F));
-}
 
 void M18Write(uint32 A, uint8 V) {
   A &= 0xF003;

@@ -21,7 +21,7 @@
 //   246    $6000-$6003 8K at $8000-$E000, $6004-$6007 2K CHR (A & 0xF007)
 #include "boards/datalatch.h"
 #include "boards/oldinits.h"
-#include "boards/oldirq.h"
+#include "boards/oldregs.h"
 #include "bus.h"
 #include "cart.h"
 #include "ines.h"

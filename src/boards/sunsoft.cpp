@@ -10,7 +10,7 @@
 //   89 ($8000-$FFFF) 16 KiB (V >> 4) & 7 at $8000, 8 KiB CHR (V & 7) | ((V >> 4) & 8),
 //                    one-screen page V bit 3
 #include "boards/oldinits.h"
-#include "boards/oldirq.h"
+#include "boards/oldregs.h"
 #include "bus.h"
 #include "ines.h"
 #include "oldboards.h"

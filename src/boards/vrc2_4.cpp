@@ -25,6 +25,7 @@
 #include "boards/boards.h"
 #include "boards/mmc3.h"
 #include "boards/oldinits.h"
+#include "boards/oldregs.h"
 #include "boards/workram.h"
 #include "bus.h"
 #include "cart.h"
@@ -129,7 +130,7 @@ void OldChr(int i, bool high, uint8 V) {
     return;
   }
   uint8 &reg = MapperBytes[8 + i];
-  reg = high ? static_cast<uint8>((reg & 0x0F) | (V << 4)) : static_cast<uint8>((reg & 0xF0) | (V & 0x0F));
+  reg = Nibble(reg, V, high);
   VROM_BANK1(i * 0x400, old == &k22 ? reg >> 1 : reg);
 }
 
@@ -244,8 +245,7 @@ void Write23(uint32 A, uint8 V) {
       big_bank = (V & 8) ? 32 : 0;
     } else {
       uint8 &reg = chrreg[ChrIndex(k23, A, r)];
-      reg = (r & 1) ? static_cast<uint8>((reg & 0x0F) | (V << 4))
-                    : static_cast<uint8>((reg & 0xF0) | (V & 0x0F));
+      reg = Nibble(reg, V, r & 1);
     }
     Sync23();
     return;

@@ -1,4 +1,4 @@
-#include "boards/oldirq.h"
+#include "boards/oldregs.h"
 #include "oldboards.h"
 #include "x6502.h"
 
