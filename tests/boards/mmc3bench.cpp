@@ -285,6 +285,7 @@ void RunRoundTrips(const std::vector<RoundTrip> &rows) {
     Steps(r.setup);
     Scribble(0x31);
     const Snapshot saved = Save();
+    Steps(r.after);
     const std::string before = Probe(r.reads);
     Restore(saved);
     FILE *file = std::tmpfile();
@@ -292,15 +293,18 @@ void RunRoundTrips(const std::vector<RoundTrip> &rows) {
     EXPECT_EQ(ZORVSS_SaveFP(file), 1);
     Steps(r.change);
     Scribble(0x77);
+    Steps(r.after);
     const std::string changed = Probe(r.reads);
     EXPECT_NE(changed, before) << "the changes changed nothing the game sees";
     Restore(saved);
+    Steps(r.after);
     EXPECT_EQ(Probe(r.reads), before) << "from the rows' bytes";
     // The same through a state file, whose reader finds rows by their tags.
     Steps(r.change);
     Scribble(0x55);
     std::rewind(file);
     EXPECT_EQ(ZORVSS_LoadFP(file), 1);
+    Steps(r.after);
     EXPECT_EQ(Probe(r.reads), before) << "from a state file";
     std::fclose(file);
     boardbench::Close();

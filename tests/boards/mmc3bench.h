@@ -81,9 +81,13 @@ struct RoundTrip {
   std::vector<boardbench::Step> setup;   // the state that is saved (kClock steps clock)
   std::vector<boardbench::Step> change;  // writes that change every register afterwards
   std::vector<uint32> reads;             // protection or register read-backs to compare
+  // Writes made before every look, whose effect depends on registers the game cannot see
+  // otherwise (a command index, a mode, the other half of a register).
+  std::vector<boardbench::Step> after = {};
 };
 // Per row: start, set up, save; change everything (registers and memory); restore; everything the
-// game sees is as it was when saved. Also checks that the tags are unique.
+// game sees (after the `after` writes) is as it was when saved. Also checks that the tags are
+// unique.
 void RunRoundTrips(const std::vector<RoundTrip> &rows);
 
 // ---- Shorthands for the tables ----
