@@ -49,13 +49,19 @@ struct Wiring {
   IrqReg irq[4];       // what $F000 + r is
   uint8 mult;          // IRQ prescaler step per CPU cycle (0: no cycle IRQ)
   uint16 period;       // prescaler period
+  uint8 chrShift;      // the CHR register value is shifted right by this before mapping
+  bool pirate;         // 27: wider CHR registers and a line counter
 };
 
-constexpr Wiring k21{0x42, 0x84, 0, 1, 0x1, 0xE, {kLatchLo, kLatchHi, kControl, kAck}, 4, 455};
-constexpr Wiring k22{0x01, 0x02, 0, 2, 0x1, 0x0, {kNone, kNone, kNone, kNone}, 0, 0};
-constexpr Wiring k23{0x55, 0xAA, 0, 1, 0x3, 0xC, {kLatchLo, kLatchHi, kControl, kAck}, 3, 341};
-constexpr Wiring k25{0x05, 0x0A, 0, 2, 0x1, 0x2, {kLatchLo, kControl, kLatchHi, kAck}, 3, 341};
-constexpr Wiring k27{0x01, 0x02, 0x0C, 1, 0x1, 0x5, {kLatchLo, kLatchHi, kControl, kAck}, 0, 0};
+constexpr Wiring k21{0x42, 0x84, 0, 1, 0x1, 0xE, {kLatchLo, kLatchHi, kControl, kAck}, 4, 455, 0,
+                     false};
+constexpr Wiring k22{0x01, 0x02, 0, 2, 0x1, 0x0, {kNone, kNone, kNone, kNone}, 0, 0, 1, false};
+constexpr Wiring k23{0x55, 0xAA, 0, 1, 0x3, 0xC, {kLatchLo, kLatchHi, kControl, kAck}, 3, 341, 0,
+                     false};
+constexpr Wiring k25{0x05, 0x0A, 0, 2, 0x1, 0x2, {kLatchLo, kControl, kLatchHi, kAck}, 3, 341, 0,
+                     false};
+constexpr Wiring k27{0x01, 0x02, 0x0C, 1, 0x1, 0x5, {kLatchLo, kLatchHi, kControl, kAck}, 0, 0, 0,
+                     true};
 
 // The select number of address A, or -1 when the chip does not answer.
 constexpr int Select(const Wiring &w, uint32 A) {
@@ -97,7 +103,7 @@ void OldIRQ(IrqReg reg, uint8 V) {
     case kLatchLo: iNESIRQLatch = (iNESIRQLatch & 0xF0) | (V & 0x0F); break;
     case kLatchHi: iNESIRQLatch = (iNESIRQLatch & 0x0F) | ((V & 0x0F) << 4); break;
     case kControl:
-      if (old == &k27) {
+      if (old->pirate) {
         iNESIRQa = V & 3;
         if (V & 2) iNESIRQCount = (iNESIRQLatch - 1) & 0xFF;
         break;
@@ -109,7 +115,7 @@ void OldIRQ(IrqReg reg, uint8 V) {
       X6502_IRQEnd(ZORV_IQEXT);
       break;
     case kAck:
-      if (old == &k27)
+      if (old->pirate)
         iNESIRQa = (iNESIRQa & 1) ? 3 : 0;
       else
         iNESIRQa = MapperBytes[1] ? 2 : 0;
@@ -120,7 +126,7 @@ void OldIRQ(IrqReg reg, uint8 V) {
 }
 
 void OldChr(int i, bool high, uint8 V) {
-  if (old == &k27) {
+  if (old->pirate) {
     // Wider registers: the high half takes bits 4 and up, the low half bits 0-3.
     if (high)
       regchr[i] = static_cast<uint16>((regchr[i] & 0x0F) | (V << 4));
@@ -131,13 +137,13 @@ void OldChr(int i, bool high, uint8 V) {
   }
   uint8 &reg = MapperBytes[8 + i];
   reg = Nibble(reg, V, high);
-  VROM_BANK1(i * 0x400, old == &k22 ? reg >> 1 : reg);
+  VROM_BANK1(i * 0x400, reg >> old->chrShift);
 }
 
 void OldWrite(uint32 A, uint8 V) {
   const Wiring &w = *old;
   if (A < 0x9000) {
-    const bool swap = (&w != &k22) && (MapperBytes[0] & 2);
+    const bool swap = w.swapRegs && (MapperBytes[0] & 2);
     ROM_BANK8(swap ? 0xC000 : 0x8000, V);
     return;
   }
