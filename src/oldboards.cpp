@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include "boards/oldinits.h"
+#include "boards/vrc7.h"
 #include "bus.h"
 #include "cart.h"
 #include "cheat.h"
@@ -85,7 +86,7 @@ constexpr OldBoard kOldBoards[] = {
     {80, Mapper80_init},
     {82, Mapper82_init},
     {83, Mapper83_init},
-    {85, nullptr},   // Mapper85_init
+    {85, Mapper85_init},
     {86, Mapper86_init},
     {89, Mapper89_init},
     {91, Mapper91_init},
