@@ -321,9 +321,12 @@ TEST_F(FrontNetGame, DisconnectEndsAWaitForASilentServer) {
     if (!answerlogin) QTimer::singleShot(300, press);
     // Should the press be lost, closing the console ends the wait: the time check fails, the
     // test does not hang.
-    QTimer::singleShot(5000, [] {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
       if (QWidget *w = Console()) w->close();
     });
+    guard.start(5000);
     const auto t0 = std::chrono::steady_clock::now();
     Connect(ntohs(a.sin_port));
     if (answerlogin) {
