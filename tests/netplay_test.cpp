@@ -27,6 +27,7 @@
 #include "input.h"
 #include "md5.h"
 #include "savestate.h"
+#include "loopback.h"
 #include "tempdir.h"
 #include "testhost.h"
 #include "video.h"
@@ -284,17 +285,12 @@ TEST(NetLink, LoginPacket) {
 // A server that takes the connection and then says nothing: the wait goes on in rounds of the
 // pump, and the pump can end it.
 TEST(NetLink, StalledServerAndMissingHost) {
-  const int ls = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(ls, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-  ASSERT_EQ(listen(ls, 1), 0);
-  socklen_t len = sizeof a;
-  getsockname(ls, reinterpret_cast<sockaddr *>(&a), &len);
+  int port = 0;
+  const int ls = LoopbackListener(&port);
+  ASSERT_GE(ls, 0);
   netlink::Login l;
   l.host = "127.0.0.1";
-  l.port = ntohs(a.sin_port);
+  l.port = port;
   static int rounds;
   static std::vector<std::string> lines;
   rounds = 0;

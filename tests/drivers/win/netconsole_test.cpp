@@ -28,6 +28,7 @@
 #include "events.h"
 #include "driver.h"
 #include "fronttest.h"
+#include "../../loopback.h"
 #include "main.h"
 #include "menu.h"
 #include "netconsole.h"
@@ -289,14 +290,9 @@ TEST_F(FrontNetGame, PlaysChatsAndSeesTheServerGo) {
 TEST_F(FrontNetGame, DisconnectEndsAWaitForASilentServer) {
   for (bool answerlogin : {false, true}) {
     SCOPED_TRACE(answerlogin ? "silent during play" : "silent at the login");
-    const int ls = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(ls, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(ls, 1), 0);
-    socklen_t len = sizeof a;
-    getsockname(ls, reinterpret_cast<sockaddr *>(&a), &len);
+    int port = 0;
+    const int ls = LoopbackListener(&port);
+    ASSERT_GE(ls, 0);
     std::atomic<int> peer{-1};
     std::thread t;
     if (answerlogin) {
@@ -328,7 +324,7 @@ TEST_F(FrontNetGame, DisconnectEndsAWaitForASilentServer) {
     });
     guard.start(5000);
     const auto t0 = std::chrono::steady_clock::now();
-    Connect(ntohs(a.sin_port));
+    Connect(port);
     if (answerlogin) {
       t.join();
       ASSERT_TRUE(ZORVDnetplay);
