@@ -59,28 +59,6 @@ static SFORMAT MMC3_StateRegs[] = {
     {nullptr, 0, nullptr},
 };
 
-// ---- Unique state tags ----
-
-static bool TagUsed(const SFORMAT *list, const char *tag) {
-  for (; list->v; list++) {
-    if (list->s == SFNESTED) {
-      if (TagUsed(static_cast<const SFORMAT *>(list->v), tag)) return true;
-    } else if (list->desc && !std::strncmp(list->desc, tag, 4)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-void MMC3_AddExState(void *v, uint32 s, int type, const char *desc) {
-  char tag[5] = {0, 0, 0, 0, 0};
-  if (desc) std::memcpy(tag, desc, strnlen(desc, 4));
-  // A clash changes the last character (padding a short tag), '1' to '9' then 'A' to 'Z'.
-  static const char kSuffix[] = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  for (const char *c = kSuffix; desc && TagUsed(SFMDATA, tag) && *c; c++) tag[3] = *c;
-  AddExState(v, s, type, desc ? tag : nullptr);
-}
-
 // ---- Default hooks ----
 
 void GENPWRAP(uint32 A, uint8 V) { setprg8(A, V & 0x3F); }
@@ -293,7 +271,7 @@ void GenMMC3_Init(CartInfo *info, int prg, int chr, int wram, int battery) {
     WRAM = static_cast<uint8 *>(ZORV_gmalloc(wrams));
     // A battery game without a save file starts from a cleared RAM too.
     std::memset(WRAM, 0, wrams);
-    MMC3_AddExState(WRAM, wrams, 0, "WRAM");
+    AddExState(WRAM, wrams, 0, "WRAM");
   }
   if (battery) {
     mmc3opts |= 2;
@@ -364,14 +342,14 @@ void MMC3_Reset(CartInfo *info, std::initializer_list<uint8> regs) {
   info->Reset = BoardReset;
 }
 
-void MMC3_SaveExtra(int n) { MMC3_AddExState(EXPREGS, n, 0, "EXPR"); }
+void MMC3_SaveExtra(int n) { AddExState(EXPREGS, n, 0, "EXPR"); }
 
 void MMC3_AddCHRRAM(uint32 size) {
   CHRRAMSize = size;
   CHRRAM = static_cast<uint8 *>(ZORV_gmalloc(size));
   std::memset(CHRRAM, 0, size);
   SetupCartCHRMapping(0x10, CHRRAM, size, 1);
-  MMC3_AddExState(CHRRAM, size, 0, "CHRR");
+  AddExState(CHRRAM, size, 0, "CHRR");
 }
 
 const uint8 m114_perm[8] = {0, 3, 1, 5, 6, 7, 2, 4};

@@ -81,10 +81,6 @@ void MMC3_ScrambledData(uint8 V);
 // Mirroring from a register that means vertical unless bit 0 or bit 7 is set; kept in A000B.
 void MMC3_MirrorBit0or7(uint8 V);
 
-// Registers an extra state row; a tag whose first four characters another row of the game
-// already uses gets a distinct one, so that every row is read back into its own variable.
-void MMC3_AddExState(void *v, uint32 s, int type, const char *desc);
-
 // ---- Boards of the core ----
 void Mapper4_Init(CartInfo *info);
 void TEROM_Init(CartInfo *info);
