@@ -10,7 +10,7 @@
 //   $2007 RW VRAM data            $4014 W  sprite DMA from CPU page V
 //   $2008-$3FFF mirror $2000-$2007.
 //
-// Time: a line is 341 dots. The processor runs in slices of dots (X6502_Run); the renderer
+// Time: a line is kDotsPerLine (341) dots. The processor runs in slices of dots (X6502_Run); the renderer
 // draws a line lazily, eight pixels at a time, up to the dot the processor has reached whenever
 // something visible is about to change, and the rest at the end of the line.
 #include "ppu.h"
@@ -22,6 +22,7 @@
 #include "git.h"
 #include "input.h"
 #include "palette.h"
+#include "timing.h"
 #include "video.h"
 #include "x6502.h"
 #include "zorv.h"
@@ -64,7 +65,7 @@ uint32 MMC5HackVROMMask;
 int scanline = 240;
 
 // Frame state.
-static uint32 scanlines_per_frame = 262;
+static uint32 scanlines_per_frame = kLinesPerFrameNTSC;
 static uint8 ppudead = 2;       // dead frames still to run after power or reset
 static uint8 kook;              // odd-frame toggle
 static uint8 deemp;             // emphasis of the line being drawn
@@ -76,7 +77,7 @@ static uint16 TempAddrT, RefreshAddrT;  // 16-bit copies for save states
 static uint8 *Pline;            // next byte of the line to draw; null between lines
 static uint8 *Plinef;           // first byte of the line
 static int firsttile;           // next tile to fetch, 0-34
-static uint32 linestartts;      // timestamp * 48 + X.count when the line started
+static uint32 linestartts;      // timestamp * kBudgetPerCycle + X.count when the line started
 static int tofix;               // the vertical scroll step of this line is still due
 static int norecurse;           // the hook tile loop runs: catching up is skipped
 static uint32 pshift[2];        // background pattern shift registers, 8 bits per tile
@@ -338,8 +339,8 @@ static void RefreshLine(int lastpixel) {
 
 void ZORVPPU_LineUpdate(void) {
   if (zorvindbg || !Pline) return;
-  uint32 units = timestamp * 48 - linestartts;
-  RefreshLine((int)(PAL ? units / 15 : units / 16));
+  uint32 units = timestamp * kBudgetPerCycle - linestartts;
+  RefreshLine((int)(PAL ? units / kBudgetPerDotPAL : units / kBudgetPerDotNTSC));
 }
 
 static void ResetRL(uint8 *target) {
@@ -348,7 +349,7 @@ static void ResetRL(uint8 *target) {
   Plinef = target;
   Pline = target;
   firsttile = 0;
-  linestartts = timestamp * 48 + (uint32)X.count;
+  linestartts = timestamp * kBudgetPerCycle + (uint32)X.count;
   tofix = 0;
   ZORVPPU_LineUpdate();
   tofix = 1;
@@ -518,13 +519,13 @@ int ZORVPPU_Loop(int skip) {
   (void)skip;  // a skipped frame is drawn like any other
   if (ppudead) {
     std::memset(XBuf, 0x80, 256 * 240);
-    X6502_Run(scanlines_per_frame * 341);
+    X6502_Run(scanlines_per_frame * kDotsPerLine);
     ppudead--;
     ZORV_PutImage();
     return 1;
   }
   const bool nsf = ZORVGameInfo && ZORVGameInfo->type == GIT_NSF;
-  X6502_Run(341);  // post-render line
+  X6502_Run(kDotsPerLine);  // post-render line
   PPU[2] |= 0x80;
   PPU[3] = PPUSPL = 0;
   X6502_Run(12);
@@ -533,7 +534,7 @@ int ZORVPPU_Loop(int skip) {
   } else if (PPU[0] & 0x80) {
     TriggerNMI();
   }
-  X6502_Run(scanlines_per_frame * 341 - 82534);  // the rest of vertical blank
+  X6502_Run(scanlines_per_frame * kDotsPerLine - kDotsOutsideVBlank);  // the rest of vertical blank
   PPU[2] &= 0x1F;
 
   X6502_Run(256);  // pre-render line
@@ -558,7 +559,7 @@ int ZORVPPU_Loop(int skip) {
   kook ^= 1;
 
   if (nsf) {
-    X6502_Run(240 * 341);
+    X6502_Run(kVisibleLines * kDotsPerLine);
     Pline = nullptr;  // nothing of the frame is drawn
   } else {
     deemp = PPU[1] >> 5;
@@ -741,7 +742,7 @@ void ZORVPPU_Power(void) {
 
 void ZORVPPU_SetVideoSystem(int w) {
   int i = w ? 1 : 0;
-  scanlines_per_frame = w ? 312 : 262;
+  scanlines_per_frame = w ? kLinesPerFramePAL : kLinesPerFrameNTSC;
   FSettings.FirstSLine = FSettings.UsrFirstSLine[i];
   FSettings.LastSLine = FSettings.UsrLastSLine[i];
 }

@@ -19,6 +19,7 @@
 #include "git.h"
 #include "message.h"
 #include "ppu.h"
+#include "timing.h"
 #include "wave.h"
 #include "x6502.h"
 #include "zorv.h"
@@ -571,7 +572,7 @@ void ZORV_SoundCPUHook(int cycles) {
   // processor run on a bus without it never meets a frame interrupt it cannot acknowledge, nor
   // DMC fetches that nothing started.
   if (ZORV_UNLIKELY(BWrite[0x4017] != Write_IRQFM)) return;
-  fhcnt -= cycles * 48;
+  fhcnt -= cycles * kBudgetPerCycle;
   if (fhcnt <= 0) {
     FrameSoundUpdate();
     fhcnt += fhinc;
@@ -815,7 +816,7 @@ int GetSoundBuffer(int32 **W) {
 // ---- Settings ----
 
 void SetSoundVariables(void) {
-  fhinc = PAL ? 399024 : 357960;  // 8313 or 7457.5 CPU cycles, in 1/48 cycles
+  fhinc = PAL ? 8313 * kBudgetPerCycle : 14915 * kBudgetPerCycle / 2;  // 8313 or 7457.5 CPU cycles
 
   // Every rebuild restarts all positions at 0 with empty buffers, so no packed value or stale
   // tail of the old rate, quality or video system is mixed again.
