@@ -18,14 +18,11 @@
 #include <cstring>
 #include "bus.h"
 #include "cart.h"
-#include "genie.h"
 #include "git.h"
-#include "input.h"
 #include "palette.h"
 #include "timing.h"
 #include "video.h"
 #include "x6502.h"
-#include "zorv.h"
 
 uint8 PPU[4];
 uint8 PPUSPL;
@@ -46,7 +43,7 @@ uint8 SPRBUF[0x100];
 void (*PPU_hook)(uint32 A);
 void (*GameHBIRQHook)(void);
 void (*GameHBIRQHook2)(void);
-int zorvindbg;
+void (*InputScanlineHook)(uint8 *bg, uint8 *spr, uint32 linets, int final) = nullptr;
 
 void (*MMC5_hb)(int scanline);
 void (*PPU_NSFFrameHook)(void);
@@ -521,7 +518,6 @@ int ZORVPPU_Loop(int skip) {
     std::memset(XBuf, 0x80, 256 * 240);
     X6502_Run(scanlines_per_frame * kDotsPerLine);
     ppudead--;
-    ZORV_PutImage();
     return 1;
   }
   const bool nsf = ZORVGameInfo && ZORVGameInfo->type == GIT_NSF;
@@ -580,7 +576,6 @@ int ZORVPPU_Loop(int skip) {
     std::memset(deempcnt, 0, sizeof(deempcnt));
     SetNESDeemph((uint8)bestref, 0);
   }
-  ZORV_PutImage();
   return 1;
 }
 

@@ -18,11 +18,9 @@
 #include "filter.h"
 #include "git.h"
 #include "message.h"
-#include "ppu.h"
 #include "timing.h"
 #include "wave.h"
 #include "x6502.h"
-#include "zorv.h"
 
 EXPSOUND GameExpSound;
 
@@ -557,7 +555,12 @@ void Write_IRQFM(uint32 A, uint8 V) {
   IRQFrameMode = (V >> 6) & 3;
 }
 
+// The bus (BusGeneration) on which the unit's registers were last installed; it takes part in
+// the processor's cycles only while that bus stands.
+static uint32 soundbus = ~0u;
+
 void SetNESSoundMap(void) {
+  soundbus = BusGeneration;
   SetWriteHandler(0x4000, 0x400F, Write_PSG);
   SetWriteHandler(0x4010, 0x4013, Write_DMCRegs);
   SetWriteHandler(0x4017, 0x4017, Write_IRQFM);
@@ -571,7 +574,7 @@ void ZORV_SoundCPUHook(int cycles) {
   // The unit takes part only while its registers are on the bus (power-on installs them): a
   // processor run on a bus without it never meets a frame interrupt it cannot acknowledge, nor
   // DMC fetches that nothing started.
-  if (ZORV_UNLIKELY(BWrite[0x4017] != Write_IRQFM)) return;
+  if (ZORV_UNLIKELY(soundbus != BusGeneration)) return;
   fhcnt -= cycles * kBudgetPerCycle;
   if (fhcnt <= 0) {
     FrameSoundUpdate();

@@ -9,6 +9,7 @@ SFORMAT SFMDATA[SFEXMAX + 1];
 int SFEXINDEX = 0;
 void (*SPreSave)(void) = nullptr;
 void (*SPostSave)(void) = nullptr;
+void (*GameStateRestore)(int version) = nullptr;
 
 static char tags[SFEXMAX][5];
 

@@ -22,3 +22,7 @@ bool StateTagInUse(const char *tag);
 // becomes `alt` when that is free, else gets '1'-'9', 'A'-'Z' as its fourth character.
 void AddExState(void *v, uint32 s, int type, const char *desc, const char *alt = nullptr);
 void ResetExState(void (*PreSave)(void), void (*PostSave)(void));
+
+// The loaded game's hook, run after a state was read with the state's version: the board
+// re-applies its banks and derived state.
+extern void (*GameStateRestore)(int version);

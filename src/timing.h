@@ -4,6 +4,9 @@
 
 // The processor's time budget (X.count) counts 1/48 of a CPU cycle.
 inline constexpr int32 kBudgetPerCycle = 48;
+// 1 while the core runs as a PAL console (the clocks and tables of the PAL machine).
+extern uint8 PAL;
+
 // Budget units per PPU dot: three dots a CPU cycle on NTSC, 3.2 on PAL.
 inline constexpr int32 kBudgetPerDotNTSC = 16;
 inline constexpr int32 kBudgetPerDotPAL = 15;

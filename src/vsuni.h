@@ -17,5 +17,5 @@ void ZORVI_VSUniToggleDIPView(void);
 void ZORV_VSUniCheck(uint64 md5partial, int *MapperNo, uint8 *Mirroring);
 // The VS rows of the save state, registered by the loaders for a VS game.
 extern SFORMAT ZORV_VSUNI_STATEINFO[];
-// The DIP-switch panel while it is on; called by ZORV_PutImage each frame.
+// The DIP-switch panel while it is on; called by the frame end (ZORV_PutImage).
 void ZORV_VSUniDraw(uint8 *XBuf);

@@ -10,15 +10,14 @@
 #include "x6502.h"
 #include <cstring>
 #include "bus.h"
-#include "ppu.h"
 #include "sound.h"
 #include "state.h"
 #include "timing.h"
-#include "zorv.h"
 
 X6502 X;
 X6502 XSave;
 uint32 timestamp;
+uint64 timestampbase = 0;
 void (*MapIRQHook)(int cycles);
 void (*X6502_Run)(int32 cycles) = X6502_RunNormal;
 

@@ -20,6 +20,7 @@
 #include "tempdir.h"
 #include "testhost.h"
 #include "video.h"
+#include "overlays.h"
 #include "x6502.h"
 #include "zorv.h"
 

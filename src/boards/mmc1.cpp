@@ -30,7 +30,6 @@
 #include "message.h"
 #include "state.h"
 #include "x6502.h"
-#include "zorv.h"
 
 enum : int { kWRAMPresent = 1, kWRAMBattery = 2, kWRAM16K = 4 };
 

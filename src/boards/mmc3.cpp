@@ -23,8 +23,8 @@
 #include "message.h"
 #include "ppu.h"
 #include "sound.h"
+#include "state.h"
 #include "x6502.h"
-#include "zorv.h"
 
 uint8 DRegBuf[8];
 uint8 MMC3_cmd;

@@ -20,7 +20,7 @@
 #include "bus.h"
 #include "memory.h"
 #include "ppu.h"
-#include "zorv.h"
+#include "state.h"
 
 // ---- Banks in a range from the RAM (74, 192, 194, 195) ----
 

@@ -16,7 +16,7 @@
 #include "boards/mmc3.h"
 #include "bus.h"
 #include "memory.h"
-#include "zorv.h"
+#include "state.h"
 
 static void FixBoth(void) {
   FixMMC3PRG(MMC3_cmd);
