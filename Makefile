@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 # Warnings are errors in CI (.ci/run sets CI=true) and wherever WERROR=ON is given.
 WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build run test test-sanitize includes bench clean
 
 all: build
 
@@ -24,13 +24,19 @@ run: build
 
 # Every test in the release build, then the readers of outside bytes again under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
-test: build test-sanitize
+test: build includes test-sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
 	@cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_SANITIZE=ON -DZORV_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_SAN) -j $(JOBS) --target zorv_tests zorv_fixtures
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -L sanitize
+
+# The include graph of src/: no cycles beyond the allowed ones, no layer including a higher one.
+# INCLUDES_FLAGS=--frontend checks the front end's layers too.
+INCLUDES_FLAGS ?=
+includes:
+	python3 tools/includegraph.py $(INCLUDES_FLAGS)
 
 bench: build
 	./$(BUILD)/zorv_bench
