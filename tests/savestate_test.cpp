@@ -7,7 +7,6 @@
 #include <random>
 #include "bus.h"
 #include "input/share.h"
-#include "md5.h"
 #include "ppu.h"
 #include "sound.h"
 #include "state_env.h"
@@ -85,15 +84,6 @@ void InsertCounted(std::string &b, size_t at, const std::string &bytes, size_t c
   b.insert(at, bytes);
   Put32(b, 4, Get32(b, 4) + uint32(bytes.size()));
   if (chunkat) Put32(b, chunkat + 1, Get32(b, chunkat + 1) + uint32(bytes.size()));
-}
-
-std::string FrameMD5() {
-  md5_context ctx;
-  uint8 d[16];
-  md5_starts(&ctx);
-  md5_update(&ctx, XBuf, 256 * 240);
-  md5_finish(&ctx, d);
-  return std::string(reinterpret_cast<char *>(d), 16);
 }
 
 // Pads that change every few frames, from the frame number.
