@@ -323,6 +323,7 @@ static void BoardReset(void) {
   MMC3RegReset();
 }
 
+// Installs BoardPower with these arguments; nothing is powered here.
 void MMC3_Power(CartInfo *info, std::initializer_list<uint8> regs,
                 std::initializer_list<MMC3Bus> bus, void (*after)(void)) {
   npowerregs = 0;
@@ -335,6 +336,7 @@ void MMC3_Power(CartInfo *info, std::initializer_list<uint8> regs,
   info->Power = BoardPower;
 }
 
+// Installs BoardReset with these registers; nothing is reset here.
 void MMC3_Reset(CartInfo *info, std::initializer_list<uint8> regs) {
   nresetregs = 0;
   for (uint8 r : regs)

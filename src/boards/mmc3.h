@@ -57,11 +57,13 @@ struct MMC3Bus {
   writefunc write;            // null: the range keeps its write handler
   readfunc read = nullptr;    // null: the range keeps its read handler
 };
-// Makes the board's power: EXPREGS[0..] take `regs`, the core powers on (mapping through the
-// hooks with those values), the handlers go on (at most four ranges), then `after` runs.
+// Called from a board's init, these only install callbacks (info->Power, info->Reset) and keep
+// their arguments; nothing runs until the console powers on or resets.
+// The installed power: EXPREGS[0..] take `regs`, the core powers on (mapping through the hooks
+// with those values), the handlers go on (at most four ranges), then `after` runs.
 void MMC3_Power(CartInfo *info, std::initializer_list<uint8> regs,
                 std::initializer_list<MMC3Bus> bus, void (*after)(void) = nullptr);
-// Makes the board's reset: EXPREGS[0..] take `regs`, then the core's register reset.
+// The installed reset: EXPREGS[0..] take `regs`, then the core's register reset.
 void MMC3_Reset(CartInfo *info, std::initializer_list<uint8> regs);
 
 // Registers the first n extra registers as state "EXPR".
