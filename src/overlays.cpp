@@ -11,9 +11,11 @@
 
 void ZORV_PutImage(void) {
   if (!XBuf) return;
+  const bool nsf = ZORVGameInfo && ZORVGameInfo->type == GIT_NSF;
+  if (nsf && NSFDrawHook) NSFDrawHook(XBuf);  // an NSF file's picture is the player's screen
   // The snapshot is taken before anything is drawn over the game's picture.
   const int snap = ZORV_TakeRequestedSnapshot();
-  if (!ZORVGameInfo || ZORVGameInfo->type != GIT_NSF) {
+  if (!nsf) {
     if (ZORVGameInfo && ZORVGameInfo->type == GIT_VSUNI) ZORV_VSUniDraw(XBuf);
     ZORV_DrawSaveStates(XBuf);
     ZORV_DrawMovies(XBuf);
