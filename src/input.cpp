@@ -10,9 +10,7 @@
 #include "bus.h"
 #include "git.h"
 #include "input/share.h"
-#include "netplay.h"
 #include "ppu.h"
-#include "vsuni.h"
 #include "x6502.h"
 
 uint8 LastStrobe = 0;
@@ -23,6 +21,9 @@ void (*ZORV_MoviePadsHook)(uint8 *joy) = nullptr;
 int (*ZORV_MoviePlayingHook)(void) = nullptr;
 void (*ZORV_VSUniSwapHook)(uint8 *pad1, uint8 *pad2) = nullptr;
 void (*ZORV_ResetCommandHook)(void) = nullptr;
+int ZORVnetplay = 0;
+uint8 vsdip = 0;
+uint8 coinon = 0;
 void (*ZORV_PowerCommandHook)(void) = nullptr;
 
 static INPUTC DummyJPort = {};  // a port with nothing plugged in
@@ -64,6 +65,14 @@ static INPUTCFC *(*const ExpansionDevices[14])(void) = {
 };
 
 static bool IsVSUni(void) { return ZORVGameInfo && ZORVGameInfo->type == GIT_VSUNI; }
+
+void ZORV_VSUniCoin(void) {
+  if (IsVSUni()) coinon = 6;  // reads as present for six frames
+}
+
+void ZORV_VSUniToggleDIP(int w) {
+  if (IsVSUni()) vsdip ^= uint8(1 << (w & 7));
+}
 
 static uint8 JPRead(uint32 A) {
   int w = A & 1;

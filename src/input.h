@@ -59,6 +59,16 @@ extern int (*ZORV_NetplayCommandHook)(int cmd, uint32 len);  // send a command t
 extern void (*ZORV_MoviePadsHook)(uint8 *joy);            // record, or replace with the movie's
 extern int (*ZORV_MoviePlayingHook)(void);                // 1 while a movie plays back
 extern void (*ZORV_VSUniSwapHook)(uint8 *pad1, uint8 *pad2);  // cabinets wired the other way
+// The VS cabinet's lines read on the ports: its eight DIP switches (bit n = switch n) and the
+// frames left of the coin signal (the input update counts them down). The cabinet module sets
+// them up for a VS game and saves them.
+extern uint8 vsdip;
+extern uint8 coinon;
+// Commands on those lines; they do nothing for a game without the cabinet.
+void ZORV_VSUniCoin(void);
+void ZORV_VSUniToggleDIP(int w);
+// Nonzero while network play runs (set by the network play module).
+extern int ZORVnetplay;
 // The console's reset and power that the commands perform; bound by the lifecycle module.
 extern void (*ZORV_ResetCommandHook)(void);
 extern void (*ZORV_PowerCommandHook)(void);

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include "boards/vrc7.h"
 #include "bus.h"
 #include "cart.h"
 #include "cheat.h"

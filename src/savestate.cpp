@@ -31,7 +31,6 @@
 #include "byteorder.h"
 #include "input.h"
 #include "memory.h"
-#include "netplay.h"
 #include "ppu.h"
 #include "safefile.h"
 #include "sound.h"
