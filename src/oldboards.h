@@ -37,9 +37,6 @@ extern void (*MapClose)(void);                 // game close
 
 // Older boards by mapper number; null where there is none.
 extern const std::array<void (*)(void), 256> MapInitTab;
-// The inits in MapInitTab, each defined in its board's file (which includes this header, so the
-// table needs none of theirs).
-void Mapper85_init(void);  // boards/vrc7.cpp
 
 // The Power of an older board's cartridge: default banks, work RAM, the shared state rows, then
 // the board's MapInitTab entry.
