@@ -14,7 +14,7 @@
 #include "cart.h"
 #include "cheat.h"
 #include "git.h"
-#include "ines.h"
+#include "inescart.h"
 #include "message.h"
 #include "ppu.h"
 #include "state.h"
