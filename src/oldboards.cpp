@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include "boards/boards.h"
 #include "bus.h"
 #include "cart.h"
 #include "cheat.h"
@@ -47,9 +48,9 @@ constexpr OldBoard kOldBoards[] = {
     {18, nullptr},   // Mapper18_init
     {21, nullptr},   // Mapper21_init
     {22, nullptr},   // Mapper22_init
-    {24, nullptr},   // Mapper24_init
+    {24, Mapper24_init},
     {25, nullptr},   // Mapper25_init
-    {26, nullptr},   // Mapper26_init
+    {26, Mapper26_init},
     {27, nullptr},   // Mapper27_init
     {32, nullptr},   // Mapper32_init
     {33, nullptr},   // Mapper33_init
@@ -67,7 +68,7 @@ constexpr OldBoard kOldBoards[] = {
     {64, nullptr},   // Mapper64_init
     {65, nullptr},   // Mapper65_init
     {67, nullptr},   // Mapper67_init
-    {69, nullptr},   // Mapper69_init
+    {69, Mapper69_init},
     {71, nullptr},   // Mapper71_init
     {72, nullptr},   // Mapper72_init
     {73, nullptr},   // Mapper73_init
@@ -297,4 +298,14 @@ void onemir(uint8 V) {
   if (V > 1) V = 1;
   iNESMirroring = static_cast<uint8>(16 + V);
   setmirror(MI_0 + V);
+}
+
+void MirrorRestore(void) {
+  switch (iNESMirroring) {
+    case 0: setmirror(MI_H); break;
+    case 1: setmirror(MI_V); break;
+    case 16: setmirror(MI_0); break;
+    case 17: setmirror(MI_1); break;
+    default: break;  // four-screen, or a value no call sets
+  }
 }
