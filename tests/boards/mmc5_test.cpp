@@ -7,7 +7,9 @@
 #include "boards/mmc3bench.h"
 #include "cart.h"
 #include "mappers/mmc5snd.h"
+#include "md5.h"
 #include "ppu.h"
+#include "ppu_rom_test.h"
 
 using boardbench::kIrq;
 using boardbench::kLines;
@@ -172,6 +174,44 @@ TEST(Mmc5, StateRoundTrip) {
   EXPECT_EQ(MMC5HackSPScroll, 8);
   EXPECT_EQ(MMC5HackCHRMode, 1);
   boardbench::Close();
+}
+
+}  // namespace
+
+namespace {
+
+std::string FrameDigest() {
+  md5_context c;
+  uint8 d[16];
+  md5_starts(&c);
+  md5_update(&c, XBuf, 256 * 240);
+  md5_finish(&c, d);
+  return md5_asciistr(d);
+}
+
+uint8 Px(int x, int y) { return XBuf[y * 256 + x]; }
+
+// Extended attributes, then the split, worked out from the fixture's tables: colour 1 or 2
+// ($11/$12, $15/$16, $19/$1A, $21/$22 in palettes 0-3), no emphasis (bit 7 set).
+TEST(Mmc5Frame, ExtendedAttributesThenSplit) {
+  ASSERT_TRUE(pprom::Load(ZORV_FIXTURE_DIR "/mmc5_frame.nes"));
+  pprom::Frames(6);
+  struct Key {
+    int x, y;
+    uint8 colour;
+  } ext[] = {{4, 4, 0x11}, {12, 4, 0x15}, {20, 70, 0x1A}, {28, 130, 0x21}, {28, 200, 0x22},
+             {36, 63, 0x11}, {36, 64, 0x12}, {255, 239, 0x22}, {0, 127, 0x12}, {0, 128, 0x11}};
+  for (const Key &k : ext) EXPECT_EQ(Px(k.x, k.y), k.colour | 0x80) << k.x << "," << k.y;
+  const std::string first = FrameDigest();
+  EXPECT_EQ(first, "60cabc297955884c0c3bce8056e29ae0");
+  pprom::Frames(10);
+  for (int y : {0, 100, 239}) {
+    for (int x = 0; x < 80; x++) ASSERT_EQ(Px(x, y), 0x22 | 0x80) << x << "," << y << " in the split";
+    for (int x = 80; x < 256; x++) ASSERT_EQ(Px(x, y), 0x11 | 0x80) << x << "," << y << " beside it";
+  }
+  EXPECT_NE(FrameDigest(), first);
+  EXPECT_EQ(FrameDigest(), "6ed38bcae7c7a1807a5145750a149ffb");
+  ZORVI_CloseGame();
 }
 
 }  // namespace
