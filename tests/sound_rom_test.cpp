@@ -20,19 +20,7 @@ struct RomCase {
   uint32 rate;
 };
 
-class SoundRom : public ::testing::TestWithParam<RomCase> {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(ZORVI_Initialize(), 1);
-    testhost::Clear();
-  }
-  void TearDown() override {
-    ZORVI_EndWaveRecord();
-    ZORVI_CloseGame();
-    ZORVI_Sound(0);
-    ZORVI_Kill();
-  }
-};
+class SoundRom : public soundlog::LogTest<RomCase> {};
 
 }  // namespace
 

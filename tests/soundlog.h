@@ -47,4 +47,20 @@ inline std::vector<int32> Logged(const char *rom, int q, uint32 rate, int frames
   return s;
 }
 
+// A test over fixture ROMs: a fresh core per case, the log and sound off afterwards.
+template <class Param>
+class LogTest : public ::testing::TestWithParam<Param> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(ZORVI_Initialize(), 1);
+    testhost::Clear();
+  }
+  void TearDown() override {
+    ZORVI_EndWaveRecord();
+    ZORVI_CloseGame();
+    ZORVI_Sound(0);
+    ZORVI_Kill();
+  }
+};
+
 }  // namespace soundlog

@@ -13,12 +13,10 @@ using boardbench::Rom;
 
 namespace {
 
-constexpr Rom k69{69, 16, 16, 0};
-const std::string kChr0 = "C:0,1,2,3,4,5,6,7";
+using mmc3bench::V;
 
-std::string V(const std::string &prg, const std::string &chr, const std::string &nt) {
-  return "P:" + prg + " " + chr + " N:" + nt;
-}
+constexpr Rom k69{69, 16, 16, 0};
+const std::string kChr0 = "0,1,2,3,4,5,6,7";
 
 TEST(Fme7, Registers) {
   const std::string p0 = "-,0,1,30,31";
@@ -27,7 +25,7 @@ TEST(Fme7, Registers) {
       {"commands 9-11: PRG", k69, {{0x8000, 9}, {0xA000, 4}, {0x8000, 10}, {0xA000, 5}, {0x8000, 11}, {0xBFFF, 6}},
        V("-,4,5,6,31", kChr0, "0011")},
       {"commands 0-7: CHR", k69, {{0x8000, 0}, {0xA000, 40}, {0x8000, 7}, {0xA000, 47}},
-       V(p0, "C:40,1,2,3,4,5,6,47", "0011")},
+       V(p0, "40,1,2,3,4,5,6,47", "0011")},
       {"command 8: ROM at $6000", k69, {{0x8000, 8}, {0xA000, 0x05}}, V("5,0,1,30,31", kChr0, "0011")},
       {"command 8: RAM enabled takes writes", k69, {{0x8000, 8}, {0xA000, 0xC0}, {0x6000, 0x42}},
        V("66,0,1,30,31", kChr0, "0011")},

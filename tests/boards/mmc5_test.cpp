@@ -7,7 +7,6 @@
 #include "boards/mmc3bench.h"
 #include "cart.h"
 #include "mappers/mmc5snd.h"
-#include "md5.h"
 #include "ppu.h"
 #include "ppu_rom_test.h"
 
@@ -19,11 +18,11 @@ using boardbench::Rom;
 namespace {
 
 constexpr Rom k5{5, 16, 16, 0};  // 32 PRG banks of 8 KiB, 128 CHR banks of 1 KiB
-const std::string kChrFF = "C:127,127,127,127,127,127,127,127";
+const std::string kChrFF = "127,127,127,127,127,127,127,127";
 constexpr boardbench::Step kUnlock[] = {{0x5102, 2}, {0x5103, 1}};
 
 std::string V(const std::string &prg, const std::string &chr, const std::string &nt = "????") {
-  return "P:" + prg + " " + chr + " N:" + nt;
+  return mmc3bench::V(prg, chr, nt);
 }
 
 std::vector<boardbench::Step> Cat(std::initializer_list<std::vector<boardbench::Step>> parts) {
@@ -91,11 +90,11 @@ TEST(Mmc5, ChrSets) {
     bool blast;
     std::string chr, sets;
   } cases[] = {
-      {3, false, "C:10,11,12,13,14,15,16,17", "A:10,11,12,13,14,15,16,17 B:20,21,22,23,20,21,22,23"},
-      {3, true, "C:20,21,22,23,20,21,22,23", "A:10,11,12,13,14,15,16,17 B:20,21,22,23,20,21,22,23"},
-      {2, false, "C:22,23,26,27,30,31,34,35", "A:22,23,26,27,30,31,34,35 B:42,43,46,47,42,43,46,47"},
-      {1, true, "C:92,93,94,95,92,93,94,95", "A:52,53,54,55,68,69,70,71 B:92,93,94,95,92,93,94,95"},
-      {0, false, "C:8,9,10,11,12,13,14,15", "A:8,9,10,11,12,13,14,15 B:56,57,58,59,60,61,62,63"},
+      {3, false, "10,11,12,13,14,15,16,17", "A:10,11,12,13,14,15,16,17 B:20,21,22,23,20,21,22,23"},
+      {3, true, "20,21,22,23,20,21,22,23", "A:10,11,12,13,14,15,16,17 B:20,21,22,23,20,21,22,23"},
+      {2, false, "22,23,26,27,30,31,34,35", "A:22,23,26,27,30,31,34,35 B:42,43,46,47,42,43,46,47"},
+      {1, true, "92,93,94,95,92,93,94,95", "A:52,53,54,55,68,69,70,71 B:92,93,94,95,92,93,94,95"},
+      {0, false, "8,9,10,11,12,13,14,15", "A:8,9,10,11,12,13,14,15 B:56,57,58,59,60,61,62,63"},
   };
   for (const Case &k : cases) {
     ASSERT_TRUE(boardbench::Load(k5));
@@ -180,15 +179,6 @@ TEST(Mmc5, StateRoundTrip) {
 
 namespace {
 
-std::string FrameDigest() {
-  md5_context c;
-  uint8 d[16];
-  md5_starts(&c);
-  md5_update(&c, XBuf, 256 * 240);
-  md5_finish(&c, d);
-  return md5_asciistr(d);
-}
-
 uint8 Px(int x, int y) { return XBuf[y * 256 + x]; }
 
 // Extended attributes, then the split, worked out from the fixture's tables: colour 1 or 2
@@ -202,15 +192,15 @@ TEST(Mmc5Frame, ExtendedAttributesThenSplit) {
   } ext[] = {{4, 4, 0x11}, {12, 4, 0x15}, {20, 70, 0x1A}, {28, 130, 0x21}, {28, 200, 0x22},
              {36, 63, 0x11}, {36, 64, 0x12}, {255, 239, 0x22}, {0, 127, 0x12}, {0, 128, 0x11}};
   for (const Key &k : ext) EXPECT_EQ(Px(k.x, k.y), k.colour | 0x80) << k.x << "," << k.y;
-  const std::string first = FrameDigest();
+  const std::string first = pprom::FrameDigest();
   EXPECT_EQ(first, "60cabc297955884c0c3bce8056e29ae0");
   pprom::Frames(10);
   for (int y : {0, 100, 239}) {
     for (int x = 0; x < 80; x++) ASSERT_EQ(Px(x, y), 0x22 | 0x80) << x << "," << y << " in the split";
     for (int x = 80; x < 256; x++) ASSERT_EQ(Px(x, y), 0x11 | 0x80) << x << "," << y << " beside it";
   }
-  EXPECT_NE(FrameDigest(), first);
-  EXPECT_EQ(FrameDigest(), "6ed38bcae7c7a1807a5145750a149ffb");
+  EXPECT_NE(pprom::FrameDigest(), first);
+  EXPECT_EQ(pprom::FrameDigest(), "6ed38bcae7c7a1807a5145750a149ffb");
   ZORVI_CloseGame();
 }
 

@@ -12,13 +12,11 @@ using boardbench::Rom;
 
 namespace {
 
+using mmc3bench::V;
+
 constexpr Rom k19{19, 16, 32, 0};  // 32 PRG banks of 8 KiB, 256 CHR banks of 1 KiB
 constexpr Rom k210{210, 16, 32, 0};
-const std::string kChr0 = "C:0,0,0,0,0,0,0,0";
-
-std::string V(const std::string &prg, const std::string &chr, const std::string &nt) {
-  return "P:" + prg + " " + chr + " N:" + nt;
-}
+const std::string kChr0 = "0,0,0,0,0,0,0,0";
 
 TEST(N106, Registers) {
   const std::string p0 = "0,0,0,0,31";
@@ -27,19 +25,19 @@ TEST(N106, Registers) {
       {"PRG at $E000, $E800, $F000", k19, {{0xE000, 0x45}, {0xE800, 0x06}, {0xF000, 0x07}}, V("0,5,6,7,31", kChr0, "1111")},
       {"CHR banks in $800 steps", k19,
        {{0x8000, 10}, {0x8800, 11}, {0x9000, 12}, {0x9FFF, 13}, {0xA000, 14}, {0xA800, 15}, {0xB000, 16}, {0xB800, 17}},
-       V(p0, "C:10,11,12,13,14,15,16,17", "1111")},
+       V(p0, "10,11,12,13,14,15,16,17", "1111")},
       {"$E0-$FF allowed by $E800 per half", k19,
        {{0xE800, 0x80}, {0x8000, 0xE5}, {0xB800, 0xE6}},
-       V(p0, "C:0,0,0,0,0,0,0,230", "1111")},
+       V(p0, "0,0,0,0,0,0,0,230", "1111")},
       {"$E800 re-applies the stored banks", k19,
        {{0xE800, 0x00}, {0x8000, 0xE5}, {0xE800, 0x40}},
-       V(p0, "C:229,0,0,0,0,0,0,0", "1111")},
+       V(p0, "229,0,0,0,0,0,0,0", "1111")},
       {"name tables: console pages and CHR ROM", k19,
        {{0xC000, 0xE0}, {0xC800, 0xE1}, {0xD000, 0x05}, {0xD800, 0xE0}},
        V(p0, kChr0, "01?0")},
       {"mapper 210: every value a bank, no name-table control", k210,
        {{0xE800, 0x00}, {0x8000, 0xE5}, {0xC000, 0xE1}},
-       V(p0, "C:229,0,0,0,0,0,0,0", "0011")},
+       V(p0, "229,0,0,0,0,0,0,0", "0011")},
       {"counter fires at $7FFF and stops", k19,
        {{0x5000, 0xFD}, {0x5800, 0xFF}, {kCycles, 1}, {kCycles, 1}, {kRead | 0x5000, 0}, {kRead | 0x5800, 0},
         {0x5000, 0x00}, {kCycles, 100}, {kRead | 0x5000, 0}},

@@ -13,13 +13,11 @@ using boardbench::Rom;
 
 namespace {
 
+using mmc3bench::V;
+
 constexpr Rom k24{24, 16, 16, 0};  // 32 PRG banks of 8 KiB, 128 CHR banks of 1 KiB
 constexpr Rom k26{26, 16, 16, 0};
-const std::string kChr0 = "C:0,1,2,3,4,5,6,7";
-
-std::string V(const std::string &prg, const std::string &chr, const std::string &nt) {
-  return "P:" + prg + " " + chr + " N:" + nt;
-}
+const std::string kChr0 = "0,1,2,3,4,5,6,7";
 
 TEST(Vrc6, BanksMirroringAndCounter) {
   const std::string p0 = "0,0,1,30,31";
@@ -28,8 +26,8 @@ TEST(Vrc6, BanksMirroringAndCounter) {
       {"16 KiB at $8000, 8 KiB at $C000", k24, {{0x8000, 3}, {0xC000, 9}}, V("0,6,7,9,31", kChr0, "0011")},
       {"CHR banks", k24,
        {{0xD000, 10}, {0xD001, 11}, {0xD002, 12}, {0xD003, 13}, {0xE000, 20}, {0xE001, 21}, {0xE002, 22}, {0xE003, 23}},
-       V(p0, "C:10,11,12,13,20,21,22,23", "0011")},
-      {"mapper 26 swaps A0 and A1", k26, {{0xD001, 11}, {0xD002, 12}}, V(p0, "C:0,12,11,3,4,5,6,7", "0011")},
+       V(p0, "10,11,12,13,20,21,22,23", "0011")},
+      {"mapper 26 swaps A0 and A1", k26, {{0xD001, 11}, {0xD002, 12}}, V(p0, "0,12,11,3,4,5,6,7", "0011")},
       {"$B003 vertical", k24, {{0xB003, 0}}, V(p0, kChr0, "0101")},
       {"$B003 page 0, then horizontal", k24, {{0xB003, 8}, {0xB003, 4}}, V(p0, kChr0, "0011")},
       {"$B003 page 1 at a mirror address", k24, {{0xBFFF, 0x0C}}, V(p0, kChr0, "1111")},

@@ -37,19 +37,7 @@ struct Case {
   uint32 rate;
 };
 
-class ExpSoundRom : public ::testing::TestWithParam<Case> {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(ZORVI_Initialize(), 1);
-    testhost::Clear();
-  }
-  void TearDown() override {
-    ZORVI_EndWaveRecord();
-    ZORVI_CloseGame();
-    ZORVI_Sound(0);
-    ZORVI_Kill();
-  }
-};
+class ExpSoundRom : public soundlog::LogTest<Case> {};
 
 // Samples of frames [from, to) of the log.
 std::vector<int32> Frames(const std::vector<int32> &s, uint32 rate, double from, double to) {
