@@ -150,7 +150,7 @@ static void Mapper19_StateRestore(int) {
   SyncPRG();
   for (int n = 0; n < 4; n++) FixNTAR(n);
   FixCRR();
-  N106Sound_Rebuild();
+  N106Sound_Restore();
 }
 
 static void Mapper210_StateRestore(int) {

@@ -111,4 +111,9 @@ void Mapper5_SW(uint32 A, uint8 V) {
 void MMC5Sound_Restore(void) {
   for (uint16 &w : MMC5Sound.wl) w &= 0x7FF;
   MMC5Sound.running &= 3;
+  // A state that carries sound puts the chip in the mix, as a register write would have.
+  if (MMC5Sound.running || MMC5Sound.raw) {
+    GameExpSound.Fill = MMC5RunSound;
+    GameExpSound.HiFill = MMC5RunSoundHQ;
+  }
 }

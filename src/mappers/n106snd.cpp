@@ -32,6 +32,22 @@ void N106Sound_Rebuild(void) {
   for (int c = 0; c < 8; c++) FixCache(c);
 }
 
+static void NamcoSound(int);
+static void DoNamcoSoundHQ(void);
+static void SyncHQ(int32 ts);
+
+void N106Sound_Restore(void) {
+  N106Sound_Rebuild();
+  // A state that carries sound puts the chip in the mix, as a channel write would have.
+  bool sounding = false;
+  for (uint32 e : EnvCache) sounding = sounding || e;
+  if (mode && sounding) {
+    GameExpSound.Fill = NamcoSound;
+    GameExpSound.HiFill = DoNamcoSoundHQ;
+    GameExpSound.HiSync = SyncHQ;
+  }
+}
+
 static uint32 Sample(int c, uint32 index) {
   const uint32 p = (index + IRAM[0x46 + c * 8]) & 0xFF;
   const uint8 b = IRAM[(p >> 1) & 0x7F];

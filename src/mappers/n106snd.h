@@ -21,6 +21,8 @@ void N106Sound_Init(void);
 void N106Sound_ClearRAM(void);
 // Rebuilds the per-channel caches from the RAM (after power-on or a state load).
 void N106Sound_Rebuild(void);
+// After a state load: the caches, and the frame hooks when a channel has a volume.
+void N106Sound_Restore(void);
 // The sound RAM (128 bytes), for the battery save.
 uint8 *N106Sound_RAM(void);
 // State rows: the RAM (own tag, apart from the work RAM) and the address port.

@@ -4,6 +4,7 @@
 #include <string>
 #include "boards/boardbench.h"
 #include "boards/mmc3bench.h"
+#include "sound.h"
 #include "mappers/s5bsnd.h"
 #include "oldboards.h"
 
@@ -72,7 +73,11 @@ TEST(Fme7, StateRoundTrip) {
   for (const auto &s : setup) boardbench::Write(s.addr, s.value);
   const mmc3bench::Snapshot saved = mmc3bench::Save();
   for (const auto &s : change) boardbench::Write(s.addr, s.value);
+  GameExpSound.Fill = nullptr;  // as in a session that has not played sound yet
+  GameExpSound.HiFill = nullptr;
   mmc3bench::Restore(saved);
+  EXPECT_NE(GameExpSound.Fill, nullptr) << "a state with sound joins the mix";
+  EXPECT_NE(GameExpSound.HiFill, nullptr);
   EXPECT_EQ(S5BSound_Reg(8), 15);
   EXPECT_EQ(S5BSound_Reg(1), 3);
   EXPECT_EQ(S5BSound_Reg(7), 0x3E);

@@ -5,6 +5,10 @@
 #include "boards/boardbench.h"
 #include "boards/boards.h"
 #include "boards/mmc3bench.h"
+#include "sound.h"
+#include "bus.h"
+#include "ines.h"
+#include "zorv.h"
 #include "cart.h"
 #include "mappers/mmc5snd.h"
 #include "ppu.h"
@@ -163,7 +167,11 @@ TEST(Mmc5, StateRoundTrip) {
   const mmc3bench::Snapshot saved = mmc3bench::Save();
   const std::string sets = Sets();
   for (const auto &s : change) boardbench::Write(s.addr, s.value);
+  GameExpSound.Fill = nullptr;  // as in a session that has not played sound yet
+  GameExpSound.HiFill = nullptr;
   mmc3bench::Restore(saved);
+  EXPECT_NE(GameExpSound.Fill, nullptr) << "a state with sound joins the mix";
+  EXPECT_NE(GameExpSound.HiFill, nullptr);
   EXPECT_EQ(Sets(), sets);
   EXPECT_EQ(MMC5Sound.env[0], 0x8F);
   EXPECT_EQ(MMC5Sound.wl[0], 0x533);
@@ -202,6 +210,24 @@ TEST(Mmc5Frame, ExtendedAttributesThenSplit) {
   EXPECT_NE(pprom::FrameDigest(), first);
   EXPECT_EQ(pprom::FrameDigest(), "6ed38bcae7c7a1807a5145750a149ffb");
   ZORVI_CloseGame();
+}
+
+}  // namespace
+
+namespace {
+
+// With the header's battery bit the work RAM (8 KiB on mapper 5) is the battery area.
+TEST(Mmc5, BatteryAreas) {
+  struct Case {
+    uint8 flags6;
+    uint32 len;
+  } cases[] = {{0, 0}, {2, 8192}};
+  for (const Case &c : cases) {
+    ASSERT_TRUE(boardbench::Load({5, 16, 16, c.flags6}));
+    EXPECT_EQ(iNESCart.SaveGameLen[0], c.len);
+    EXPECT_EQ(iNESCart.SaveGame[0] != nullptr, c.len != 0);
+    boardbench::Close();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <string>
 #include "boards/boardbench.h"
 #include "boards/mmc3bench.h"
+#include "bus.h"
+#include "ines.h"
+#include "zorv.h"
 #include "mappers/n106snd.h"
 
 using boardbench::kCycles;
@@ -72,6 +75,28 @@ TEST(N106, StateRoundTrip) {
   EXPECT_EQ(boardbench::Do({kCycles, 1}), "0");
   EXPECT_EQ(boardbench::Do({kRead | 0x5000, 0}), "[11]") << "the counter runs again";
   boardbench::Close();
+}
+
+}  // namespace
+
+namespace {
+
+// Mapper 19 saves its work RAM and the sound RAM; without a battery power-on clears both.
+TEST(N106, BatteryAreasAndPower) {
+  for (int battery = 0; battery < 2; battery++) {
+    ASSERT_TRUE(boardbench::Load({19, 16, 32, uint8(battery ? 2 : 0)}));
+    EXPECT_EQ(iNESCart.SaveGame[0] != nullptr, battery == 1);
+    EXPECT_EQ(iNESCart.SaveGameLen[0], battery ? 8192u : 0u);
+    EXPECT_EQ(iNESCart.SaveGame[1], battery ? N106Sound_RAM() : nullptr);
+    EXPECT_EQ(iNESCart.SaveGameLen[1], battery ? 128u : 0u);
+    boardbench::Write(0x7FFF, 0x55);
+    boardbench::Write(0xF800, 0x10);
+    boardbench::Write(0x4800, 0x66);
+    PowerNES();
+    EXPECT_EQ(ARead[0x7FFF](0x7FFF), battery ? 0x55 : 0x00) << "battery " << battery;
+    EXPECT_EQ(N106Sound_RAM()[0x10], battery ? 0x66 : 0x00) << "battery " << battery;
+    boardbench::Close();
+  }
 }
 
 }  // namespace
