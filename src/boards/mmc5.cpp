@@ -436,6 +436,26 @@ static void GenMMC5_Init(CartInfo *info, int wsize, int battery) {
   MMC5Sound_Init();
 }
 
+// ---- The NSF player's MMC5: the sound, ExRAM as plain RAM and the multiplier ----
+
+void NSFMMC5_Init(void) {
+  MMC5Sound_Init();
+  mul[0] = mul[1] = 0;
+  if (!ExRAM) ExRAM = static_cast<uint8 *>(ZORV_gmalloc(1024));
+  std::memset(ExRAM, 0, 1024);
+  MMC5HackCHRMode = 2;
+  SetWriteHandler(0x5C00, 0x5FEF, MMC5_ExRAMWr);
+  SetReadHandler(0x5C00, 0x5FEF, MMC5_ExRAMRd);
+  SetWriteHandler(0x5000, 0x5015, Mapper5_SW);
+  SetWriteHandler(0x5205, 0x5206, Mapper5_write);
+  SetReadHandler(0x5205, 0x5206, MMC5_read);
+}
+
+void NSFMMC5_Close(void) {
+  if (ExRAM) ZORV_gfree(ExRAM);
+  ExRAM = nullptr;
+}
+
 void Mapper5_Init(CartInfo *info) {
   int ws = DetectMMC5WRAMSize(info->CRC32);
   if (ws)

@@ -1,6 +1,7 @@
 // MMC5 (mapper 5 and the UNIF E*ROM boards): PRG modes with work RAM anywhere, the two CHR
 // sets, name tables with ExRAM and fill, the line counter, the multiplier and the saved state.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include "boards/boardbench.h"
 #include "boards/boards.h"
@@ -228,6 +229,31 @@ TEST(Mmc5, BatteryAreas) {
     EXPECT_EQ(iNESCart.SaveGame[0] != nullptr, c.len != 0);
     boardbench::Close();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The NSF player's MMC5 without the board: ExRAM as plain RAM, the multiplier, the sound.
+TEST(Mmc5, NsfEntry) {
+  ASSERT_TRUE(boardbench::Load({0, 2, 1, 0}));
+  std::memset(&GameExpSound, 0, sizeof GameExpSound);
+  NSFMMC5_Init();
+  boardbench::Write(0x5C00, 0x12);
+  boardbench::Write(0x5FEF, 0x34);
+  boardbench::Write(0x5205, 15);
+  boardbench::Write(0x5206, 17);
+  EXPECT_EQ(boardbench::Do({kRead | 0x5C00, 0}) + boardbench::Do({kRead | 0x5FEF, 0}) +
+                boardbench::Do({kRead | 0x5205, 0}) + boardbench::Do({kRead | 0x5206, 0}),
+            "[12][34][ff][00]");
+  EXPECT_EQ(GameExpSound.HiFill, nullptr);
+  boardbench::Write(0x5015, 1);
+  EXPECT_NE(GameExpSound.HiFill, nullptr) << "the first sound write joins the mix";
+  NSFMMC5_Init();  // again: the ExRAM is reused, not made twice
+  EXPECT_EQ(boardbench::Do({kRead | 0x5C00, 0}), "[00]");
+  NSFMMC5_Close();
+  boardbench::Close();
 }
 
 }  // namespace
