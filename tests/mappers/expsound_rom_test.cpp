@@ -75,6 +75,7 @@ std::vector<Case> AllCases() {
   for (int u = 0; u < 4; u++)
     for (int q : {0, 1})
       for (uint32 r : {44100u, 48000u}) v.push_back({u, q, r});
+  for (int u = 0; u < 4; u++) v.push_back({u, 2, 44100});  // the longest filter too
   return v;
 }
 
