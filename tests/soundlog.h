@@ -22,7 +22,9 @@ inline std::vector<int32> Logged(const char *rom, int q, uint32 rate, int frames
   const std::string fn = dir / "tone.wav";
   ZORVI_Sound(static_cast<int>(rate));
   ZORVI_SetSoundQuality(q);
-  std::string path = std::string(ZORV_FIXTURE_DIR) + "/" + rom + ".nes";
+  // Fixture names without an extension are cartridge images.
+  std::string path = std::string(ZORV_FIXTURE_DIR) + "/" + rom;
+  if (path.find('.', path.rfind('/')) == std::string::npos) path += ".nes";
   EXPECT_TRUE(runner::Load(path.c_str())) << path;
   EXPECT_EQ(ZORVI_BeginWaveRecord(fn.c_str()), 1);
   *emitted = 0;

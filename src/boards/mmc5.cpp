@@ -35,6 +35,7 @@ static uint8 mul[2];
 static uint8 MMC5WRAMsize, MMC5WRAMIndex[8];
 static uint8 MMC5ROMWrProtect[4], MMC5MemIn[5];
 static uint8 *WRAM, *ExRAM, *MMC5fill;
+static uint8 nsfexram[1024];  // the NSF player's ExRAM: nothing to free when its file closes
 static uint32 WRAMBytes;
 
 static SFORMAT MMC5_StateRegs[] = {
@@ -378,7 +379,7 @@ static void MMC5_StateRestore(int) {
 
 static void GenMMC5Close(void) {
   if (WRAM) ZORV_gfree(WRAM);
-  if (ExRAM) ZORV_gfree(ExRAM);
+  if (ExRAM && ExRAM != nsfexram) ZORV_gfree(ExRAM);
   if (MMC5fill) ZORV_gfree(MMC5fill);
   WRAM = ExRAM = MMC5fill = nullptr;
   MMC5HackExNTARAMPtr = nullptr;
@@ -441,7 +442,8 @@ static void GenMMC5_Init(CartInfo *info, int wsize, int battery) {
 void NSFMMC5_Init(void) {
   MMC5Sound_Init();
   mul[0] = mul[1] = 0;
-  if (!ExRAM) ExRAM = static_cast<uint8 *>(ZORV_gmalloc(1024));
+  GenMMC5Close();  // a board's memory, if one was left
+  ExRAM = nsfexram;
   std::memset(ExRAM, 0, 1024);
   MMC5HackCHRMode = 2;
   SetWriteHandler(0x5C00, 0x5FEF, MMC5_ExRAMWr);
@@ -452,8 +454,7 @@ void NSFMMC5_Init(void) {
 }
 
 void NSFMMC5_Close(void) {
-  if (ExRAM) ZORV_gfree(ExRAM);
-  ExRAM = nullptr;
+  if (ExRAM == nsfexram) ExRAM = nullptr;
 }
 
 void Mapper5_Init(CartInfo *info) {

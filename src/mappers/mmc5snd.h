@@ -32,6 +32,6 @@ extern SFORMAT MMC5Sound_StateRegs[];
 // After a state load: keeps the restored registers inside their bits.
 void MMC5Sound_Restore(void);
 // The NSF player's MMC5 (board code, boards/mmc5.cpp): the sound registers, 1 KiB of ExRAM as
-// plain RAM at $5C00-$5FEF and the multiplier at $5205/$5206; Close frees the ExRAM.
+// plain RAM at $5C00-$5FEF and the multiplier at $5205/$5206; Close lets go of the ExRAM.
 void NSFMMC5_Init(void);
 void NSFMMC5_Close(void);
