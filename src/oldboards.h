@@ -61,6 +61,3 @@ void VRAM_BANK1(uint32 A, uint8 V);
 void MIRROR_SET(uint8 V);   // 0 vertical, 1 horizontal
 void MIRROR_SET2(uint8 V);  // 0 horizontal, 1 vertical
 void onemir(uint8 V);       // one-screen page V (above 1 means 1); iNESMirroring = 16 + V
-// Maps the name tables from iNESMirroring as the three calls above left it (0 horizontal,
-// 1 vertical, 16/17 one-screen); for a board's restore, since the generic one maps only banks.
-void MirrorRestore(void);

@@ -15,6 +15,7 @@
 #include "cart.h"
 #include "driver.h"
 #include "gamefiles.h"
+#include "romrun_exec.h"
 #include "runner.h"
 #include "tempdir.h"
 #include "testhost.h"
@@ -118,28 +119,8 @@ TEST(RunnerText, EscapeKeepsOneLine) {
 // ---- romrun, run as its own program ----
 
 namespace {
-struct Result {
-  int code = -1;
-  std::map<std::string, std::string> keys;
-  std::string out, err;
-};
-
-// Runs romrun in the folder dir, where relative file names of args then lie.
-Result Romrun(const testhost::TempDir &dir, const std::string &args) {
-  std::string cmd = "cd '" + dir.path() + "' && '" + ZORV_ROMRUN + "' " + args + " >out.txt 2>err.txt";
-  Result r;
-  int rc = std::system(cmd.c_str());
-  r.code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  r.out = testhost::ReadFile(dir / "out.txt");
-  r.err = testhost::ReadFile(dir / "err.txt");
-  std::istringstream in(r.out);
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t c = line.find(": ");
-    if (c != std::string::npos) r.keys[line.substr(0, c)] = line.substr(c + 2);
-  }
-  return r;
-}
+using Result = testhost::RomrunResult;
+using testhost::Romrun;
 }  // namespace
 
 TEST(Romrun, ReportsStatusTextAndScreen) {

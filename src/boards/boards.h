@@ -28,6 +28,14 @@ void Mapper184_Init(CartInfo *info);
 void Mapper240_Init(CartInfo *info);
 void BMCA65AS_Init(CartInfo *info);
 
+// Konami VRC2/VRC4 newer boards (vrc2_4.cpp).
+void Mapper23_Init(CartInfo *info);
+void UNLT230_Init(CartInfo *info);
+
+// Bandai FCG boards (bandai.cpp).
+void Mapper16_Init(CartInfo *info);
+void Mapper153_Init(CartInfo *info);
+
 // Boards with their own sound: MMC5 (mmc5.cpp) and Namco 106 (n106.cpp).
 void Mapper5_Init(CartInfo *info);
 void ETROM_Init(CartInfo *info);
@@ -36,8 +44,3 @@ void EWROM_Init(CartInfo *info);
 void EKROM_Init(CartInfo *info);
 void Mapper19_Init(CartInfo *info);
 void Mapper210_Init(CartInfo *info);
-
-// Older boards reached through MapInitTab: VRC6 (vrc6.cpp) and FME-7 (fme7.cpp).
-void Mapper24_init(void);
-void Mapper26_init(void);
-void Mapper69_init(void);

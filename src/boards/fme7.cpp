@@ -11,7 +11,7 @@
 //   $C000-$FFFF   sound register select and data
 //   $6000-$7FFF   8 KiB work RAM (BoardWRAM) or a PRG ROM bank
 // MapperBytes[0] holds the command, MapperBytes[1] the $6000 control.
-#include "boards/boards.h"
+#include "boards/oldinits.h"
 #include "bus.h"
 #include "cart.h"
 #include "mappers/s5bsnd.h"
@@ -89,7 +89,6 @@ static void SunIRQHook(int cycles) {
 static void Mapper69_StateRestore(int) {
   iNESIRQCount &= 0xFFFF;
   Map6000(MapperBytes[1]);
-  MirrorRestore();
   S5BSound_Restore();
 }
 

@@ -12,7 +12,7 @@
 //   $F001          IRQ control: bit 1 counting (reloads), bit 0 counting after acknowledge
 //   $F002          IRQ acknowledge
 // Addresses decode by A & $F003. MapperBytes[0] keeps $F001 bit 0.
-#include "boards/boards.h"
+#include "boards/oldinits.h"
 #include "bus.h"
 #include "mappers/vrc6snd.h"
 #include "oldboards.h"
@@ -80,7 +80,6 @@ static void KonamiIRQHook(int cycles) {
 static void VRC6_StateRestore(int) {
   iNESIRQLatch &= 0xFF;
   iNESIRQCount &= 0xFF;
-  MirrorRestore();
 }
 
 static void VRC6Init(int swap) {
