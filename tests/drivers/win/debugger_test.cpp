@@ -423,3 +423,63 @@ TEST_F(FrontDebug, PPUViewerPixelsAtTheChosenScanline) {
 }
 
 }  // namespace
+
+namespace {
+
+// Exit asked for at a stop, in a whole run of the program: the wait lets the processor go, and
+// the game is closed only after the frame has ended.
+ZORVGI *heldgame;
+bool exitedwhileheld, gamekeptatexit;
+
+void ExitScript(int) {
+  if (!GI || exiting) return;
+  if (!DebugWindow()) {
+    MenuCommand(MENU_DEBUGGER);
+    int d = DebugWindow();
+    plat::EnterText(d, DBG_BPFIRST, "800E");
+    plat::ClickControl(d, DBG_BPREAD);
+    plat::ClickControl(d, DBG_BPPC);
+    plat::ClickControl(d, DBG_BPADD);
+    return;
+  }
+  if (!DebuggerHoldsGame()) return;
+  heldgame = GI;
+  fronttest::answers.push_back(plat::Answer::Yes);
+  MenuCommand(MENU_EXIT);
+  exitedwhileheld = exiting != 0;
+  gamekeptatexit = GI == heldgame;
+}
+
+TEST(FrontDebugRun, ExitAtAStopClosesTheGameAfterTheStop) {
+  fronttest::ResetFront();
+  std::string dir = fronttest::ScratchDir();
+  zorv_programfile = dir + "/zorvane";
+  zorv_idlesleep = 5;
+  const char *ad = getenv("SDL_AUDIODRIVER");
+  std::string audiodriver = ad ? ad : "dummy";
+  setenv("SDL_AUDIODRIVER", "none", 1);
+  heldgame = nullptr;
+  exitedwhileheld = gamekeptatexit = false;
+  ASSERT_TRUE(plat::Init(0, nullptr));
+  int timer = plat::StartTimer(20, ExitScript);
+  std::vector<std::string> args = {"zorvane", kTarget};
+  std::vector<char *> argv;
+  for (auto &a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  EXPECT_EQ(ZorvMain(2, argv.data()), 0);
+  plat::KillTimer(timer);
+  EXPECT_NE(heldgame, nullptr);
+  EXPECT_TRUE(exitedwhileheld);
+  EXPECT_TRUE(gamekeptatexit);  // not freed under the waiting instruction
+  EXPECT_EQ(GI, nullptr);
+  EXPECT_EQ(DebugWindow(), 0);
+  EXPECT_FALSE(DebuggerHoldsGame());
+  while (ZORVI_DeleteBreakPoint(0)) {
+  }
+  setenv("SDL_AUDIODRIVER", audiodriver.c_str(), 1);
+  zorv_programfile.clear();
+  zorv_idlesleep = 50;
+  SetConfigDefaults();
+}
+
+}  // namespace
