@@ -95,7 +95,10 @@ TEST_F(Breakpoints, HooksRemovedInTheTrialPassWriteNothing) {
   ASSERT_EQ(ZORVI_AddBreakPoint(BPT_WRITE, 0x0301, 0x0301, DeleteAll), 1);
   ZORVI_SetCPUCallback(AfterInc);
   Frames(1);  // the first INC $0301: its first write stops, its second goes on without hooks
-  EXPECT_EQ(ZORVI_GetBreakPoint(0, nullptr, nullptr, nullptr, nullptr), 0);
+  int type;
+  uint32 a1, a2;
+  BPHandler h;
+  EXPECT_EQ(ZORVI_GetBreakPoint(0, &type, &a1, &a2, &h), 0);
   ASSERT_GE(afterinc, 0);
   EXPECT_EQ(afterinc, uint8(at301 + 1));
 }

@@ -265,7 +265,10 @@ TEST_F(FrontDebug, BreakpointsStepsAndAStateAtTheStop) {
       plat::ListSelect(d, DBG_BPLIST, 0);
       Press(DBG_BPDELETE);
     }
-    EXPECT_EQ(ZORVI_GetBreakPoint(0, nullptr, nullptr, nullptr, nullptr), 0);
+    int type;
+    uint32 a1, a2;
+    BPHandler h;
+    EXPECT_EQ(ZORVI_GetBreakPoint(0, &type, &a1, &a2, &h), 0);
     Press(DBG_RUN);
   });
   Frames(2);
