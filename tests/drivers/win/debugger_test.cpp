@@ -13,6 +13,7 @@
 #include "debug/breakpoints.h"
 #include "debug/debugger.h"
 #include "debug/disasm.h"
+#include "debug/hexfield.h"
 #include "debug/memview.h"
 #include "driver.h"
 #include "events.h"
@@ -336,6 +337,12 @@ TEST_F(FrontDebug, MemoryViewerPokesDumpsAndLoads) {
     plat::EnterText(m, MEM_POKEVAL, "5A");
     plat::ClickControl(m, MEM_HLSTORE);
     EXPECT_EQ(ZORVI_MemSafePeek(0x8000), 0x5A);
+    // Code changed under the stop shows in the debugger's listing at once.
+    plat::EnterText(m, MEM_POKEADDR, "8012");
+    plat::EnterText(m, MEM_POKEVAL, "03");
+    plat::ClickControl(m, MEM_HLSTORE);
+    EXPECT_NE(plat::ListRows(DebugWindow(), DBG_LISTING)[0].find("$2003"), std::string::npos)
+        << plat::ListRows(DebugWindow(), DBG_LISTING)[0];
     // Pattern memory.
     plat::EnterText(m, MEM_VIDFIRST, "0000");
     plat::EnterText(m, MEM_VIDLAST, "001F");

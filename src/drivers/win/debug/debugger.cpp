@@ -6,6 +6,7 @@
 
 #include "debug/breakpoints.h"
 #include "debug/disasm.h"
+#include "debug/hexfield.h"
 #include "debug/memview.h"
 #include "driver.h"
 #include "frontstate.h"
@@ -30,14 +31,6 @@ int DebugWindow(void) { return dwin; }
 int DebugInStep(void) { return instep; }
 X6502 *DebugRecord(void) { return Xsave; }
 bool DebuggerHoldsGame(void) { return pausedepth > 0; }
-
-uint32 HexField(const std::string &text, int digits) {
-  unsigned v = 0;
-  char fmt[8];
-  snprintf(fmt, sizeof fmt, "%%%dx", digits);
-  sscanf(text.substr(0, 64).c_str(), fmt, &v);
-  return v;
-}
 
 std::vector<std::string> DebugListing(X6502 *X, uint16 a, uint16 addrs[kListingLines], int *sel) {
   std::vector<std::string> lines;
@@ -345,6 +338,7 @@ void BeginDSeq(void) {
   plat::EnableControl(dwin, DBG_RUN, instep >= 0);
   ShowVectors();
   ZORVI_SetCPUCallback(cpucb);
+  MemViewChanged = DebugRelist;
   plat::ListClear(dwin, DBG_BPLIST);
   ZORVI_ListBreakPoints(AddBreakLine);
 }

@@ -53,5 +53,3 @@ extern void (*debug_pausehook)(void);
 // the line at the PC of X or -1.
 std::vector<std::string> DebugListing(X6502 *X, uint16 a, uint16 addrs[kListingLines], int *sel);
 std::string BreakpointLine(int type, uint32 a1, uint32 a2);
-// A field's text read as hex the way the window reads it: at most `digits` digits, 0 when none.
-uint32 HexField(const std::string &text, int digits);

@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "debug/breakpoints.h"
-#include "debug/debugger.h"
+#include "debug/hexfield.h"
 #include "plat.h"
 #include "toolwin.h"
+
+void (*MemViewChanged)(void);
 
 static int mwin;
 static int cmsi;
@@ -67,7 +69,7 @@ static void MemCon(const plat::ToolEvent &ev) {
       ZORVI_MemPoke(static_cast<uint16>(Field(MEM_POKEADDR, 4)), static_cast<uint8>(Field(MEM_POKEVAL, 2)),
                     ev.id & 1);
       MemViewRefresh();
-      DebugRelist();
+      if (MemViewChanged) MemViewChanged();
       break;
     case MEM_DUMP: {
       uint32 first = Field(MEM_DUMPFIRST, 4), last = Field(MEM_DUMPLAST, 4);
@@ -80,7 +82,7 @@ static void MemCon(const plat::ToolEvent &ev) {
       std::string name = plat::OpenFileDialog("Load Memory...", dmpfilter, nullptr, true);
       if (!name.empty()) ZORVI_LoadMem(name.c_str(), a & 0xFFFF, 0);
       MemViewRefresh();
-      DebugRelist();
+      if (MemViewChanged) MemViewChanged();
       break;
     }
     case MEM_VIDDUMP: {

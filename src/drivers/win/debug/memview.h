@@ -21,6 +21,8 @@ void KillMemView(void);
 void MemViewRefresh(void);
 int MemViewWindow(void);
 int MemViewRow(void);
+// Called after a poke or a load changed memory (the debugger rebuilds its listing).
+extern void (*MemViewChanged)(void);
 
 // The view's text from row (16 lines of 16 bytes from row * 16, wrapping past $FFFF), each line
 // "xxxx: " (three digits and a literal x), 16 values, "\r\n".
