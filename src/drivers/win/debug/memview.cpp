@@ -103,29 +103,29 @@ void DoMemmo(void) {
   }
   using plat::Ctl;
   const std::vector<plat::Control> controls = {
-      {Ctl::Text, MEM_VIEW, "", 8, 8, 440, 270},
-      {Ctl::VScroll, MEM_SCROLL, "", 450, 8, 18, 270},
-      {Ctl::Group, 102, "Memory Poke", 8, 284, 230, 90},
-      {Ctl::Edit, MEM_POKEADDR, "", 16, 306, 60, 22},
-      {Ctl::Edit, MEM_POKEVAL, "", 84, 306, 40, 22},
-      {Ctl::Button, MEM_POKE, "Poke Me!", 16, 336, 100, 26},
-      {Ctl::Button, MEM_HLSTORE, "HL Store", 124, 336, 100, 26},
-      {Ctl::Group, 104, "Memory File Dump", 246, 284, 222, 90},
-      {Ctl::Edit, MEM_DUMPFIRST, "", 254, 306, 60, 22},
-      {Ctl::Label, 0, "through", 320, 308, 70, 20},
-      {Ctl::Edit, MEM_DUMPLAST, "", 392, 306, 60, 22},
-      {Ctl::Button, MEM_DUMP, "Dump Me!", 254, 336, 100, 26},
-      {Ctl::Group, 0, "Memory File Load", 8, 380, 230, 64},
-      {Ctl::Edit, MEM_LOADADDR, "", 16, 404, 60, 22},
-      {Ctl::Button, MEM_LOAD, "Load!", 84, 402, 100, 26},
-      {Ctl::Group, 105, "Video Memory File Dump", 246, 380, 222, 90},
-      {Ctl::Edit, MEM_VIDFIRST, "", 254, 402, 60, 22},
-      {Ctl::Label, 0, "through", 320, 404, 70, 20},
-      {Ctl::Edit, MEM_VIDLAST, "", 392, 402, 60, 22},
-      {Ctl::Button, MEM_VIDDUMP, "Dump Me!", 254, 432, 100, 26},
-      {Ctl::Button, MEM_CLOSE, "Close", 16, 450, 100, 26},
+      {Ctl::Text, MEM_VIEW, "", 8, 8, 440, 294},
+      {Ctl::VScroll, MEM_SCROLL, "", 450, 8, 18, 294},
+      {Ctl::Group, 102, "Memory Poke", 8, 308, 230, 90},
+      {Ctl::Edit, MEM_POKEADDR, "", 16, 330, 60, 22},
+      {Ctl::Edit, MEM_POKEVAL, "", 84, 330, 40, 22},
+      {Ctl::Button, MEM_POKE, "Poke Me!", 16, 360, 100, 26},
+      {Ctl::Button, MEM_HLSTORE, "HL Store", 124, 360, 100, 26},
+      {Ctl::Group, 104, "Memory File Dump", 246, 308, 222, 90},
+      {Ctl::Edit, MEM_DUMPFIRST, "", 254, 330, 60, 22},
+      {Ctl::Label, 0, "through", 320, 332, 70, 20},
+      {Ctl::Edit, MEM_DUMPLAST, "", 392, 330, 60, 22},
+      {Ctl::Button, MEM_DUMP, "Dump Me!", 254, 360, 100, 26},
+      {Ctl::Group, 0, "Memory File Load", 8, 404, 230, 64},
+      {Ctl::Edit, MEM_LOADADDR, "", 16, 428, 60, 22},
+      {Ctl::Button, MEM_LOAD, "Load!", 84, 426, 100, 26},
+      {Ctl::Group, 105, "Video Memory File Dump", 246, 404, 222, 90},
+      {Ctl::Edit, MEM_VIDFIRST, "", 254, 426, 60, 22},
+      {Ctl::Label, 0, "through", 320, 428, 70, 20},
+      {Ctl::Edit, MEM_VIDLAST, "", 392, 426, 60, 22},
+      {Ctl::Button, MEM_VIDDUMP, "Dump Me!", 254, 456, 100, 26},
+      {Ctl::Button, MEM_CLOSE, "Close", 16, 474, 100, 26},
   };
-  mwin = plat::OpenToolWindow("Memory Viewer", 476, 484, controls, MemCon, true);
+  mwin = plat::OpenToolWindow("Memory Viewer", 476, 508, controls, MemCon, true);
   if (!mwin) return;
   plat::SetScroll(mwin, MEM_SCROLL, 0, 4095, 16, 0);
   cmsi = 0;
