@@ -33,8 +33,8 @@ test-sanitize: deps
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -L sanitize
 
 # The include graph of src/: no cycles beyond the allowed ones, no layer including a higher one.
-# INCLUDES_FLAGS=--frontend checks the front end's layers too.
-INCLUDES_FLAGS ?=
+# The core's include rules and the front end's layers.
+INCLUDES_FLAGS ?= --frontend
 includes:
 	python3 tools/includegraph.py $(INCLUDES_FLAGS)
 
