@@ -178,7 +178,8 @@ TEST(FrontNetLogic, ChatLine) {
     EXPECT_EQ(sent, c.sent) << c.line;
     EXPECT_EQ(line, c.taken ? "" : c.line);
   }
-  std::string longline = std::string(2000, 'x') + "\n", sent;
+  std::string longline(2000, 'x'), sent;
+  longline += '\n';
   EXPECT_TRUE(TakeChatLine(&longline, &sent));
   EXPECT_EQ(sent.size(), 1023u);
 }
