@@ -113,7 +113,7 @@ constexpr BoardRow bmap[] = {
     {"3D-BLOCK", nullptr, 0},                // UNL3DBlock_Init
     {"SMB2J", nullptr, 0},                   // UNLSMB2J_Init
     {"AX5705", nullptr, 0},                  // UNLAX5705_Init
-    {"CC-21", nullptr, 0},                   // UNLCC21_Init
+    {"CC-21", UNLCC21_Init, 0},
     {"H2288", UNLH2288_Init, 0},
     {"KOF97", UNLKOF97_Init, 0},
     {"SL1632", UNLSL1632_Init, 0},
@@ -135,15 +135,15 @@ constexpr BoardRow bmap[] = {
     {"13in1JY110", nullptr, 0},              // BMC13in1JY110_Init
     {"70in1", nullptr, 0},                   // BMC70in1_Init
     {"70in1B", nullptr, 0},                  // BMC70in1B_Init
-    {"D1038", nullptr, 0},                   // BMCD1038_Init
-    {"GK-192", nullptr, 0},                  // BMCGK192_Init
+    {"D1038", BMCD1038_Init, 0},
+    {"GK-192", BMCGK192_Init, 0},
     {"SuperHIK8in1", Mapper45_Init, 0},
     {"22211", nullptr, 0},                   // UNL22211_Init
     {"TF1201", nullptr, 0},                  // UNLTF1201_Init
     {"GS-2004", nullptr, 0},                 // BMCGS2004_Init
     {"KS7032", nullptr, 0},                  // UNLKS7032_Init
     {"T-230", nullptr, 0},                   // UNLT230_Init
-    {"190in1", nullptr, 0},                  // BMC190in1_Init
+    {"190in1", BMC190in1_Init, 0},
     {"Ghostbusters63in1", nullptr, 0},       // BMCGhostbusters63in1_Init
     {"DREAMTECH01", nullptr, 0},             // DreamTech01_Init
     {"KONAMI-QTAI", nullptr, 0},             // Mapper190_Init

@@ -27,3 +27,10 @@ void Mapper180_Init(CartInfo *info);
 void Mapper184_Init(CartInfo *info);
 void Mapper240_Init(CartInfo *info);
 void BMCA65AS_Init(CartInfo *info);
+
+// Address-latch boards (addrlatch.cpp).
+void UNLCC21_Init(CartInfo *info);
+void BMCD1038_Init(CartInfo *info);
+void BMCGK192_Init(CartInfo *info);
+void Mapper200_Init(CartInfo *info);
+void BMC190in1_Init(CartInfo *info);

@@ -17,6 +17,11 @@ constexpr uint32 kClock = 0x10000;
 constexpr uint32 kSample = 0x10001;
 constexpr uint32 kReset = 0x10002;
 constexpr uint32 kPower = 0x10003;
+// (kCycles) the processor's cycle hook called with `value` cycles, then the IRQ line recorded;
+// (kLine2) the second per-line hook, then the IRQ line recorded; (kLine | n) scanline = n.
+constexpr uint32 kCycles = 0x10004;
+constexpr uint32 kLine2 = 0x10005;
+constexpr uint32 kLine = 0x80000;
 constexpr uint32 kRead = 0x20000;
 constexpr uint32 kFetch = 0x40000;
 struct Op {
@@ -65,7 +70,8 @@ uint8 *StateRow(const char *tag);
 std::vector<std::string> Tags();
 
 // What the game sees: banks (View), the given CPU reads (peeked), the contents of work RAM and
-// of every RAM chip, and the IRQ line over 40 clocks (lowered after each rise).
+// of every RAM chip, and the IRQ line over 40 line clocks and over 40 calls of the cycle hook
+// (lowered after each rise).
 std::string Probe(const std::vector<uint32> &reads = {});
 // Fills work RAM, every CHR RAM chip and every PRG RAM chip with a pattern from seed.
 void Scribble(uint8 seed);
@@ -75,7 +81,7 @@ struct RoundTrip {
   Board board;
   std::vector<boardbench::Step> setup;   // the state that is saved (kClock steps clock)
   std::vector<boardbench::Step> change;  // writes that change every register afterwards
-  std::vector<uint32> reads;             // protection or register read-backs to compare
+  std::vector<uint32> reads = {};        // protection or register read-backs to compare
 };
 // Per row: start, set up, save; change everything (registers and memory); restore; everything the
 // game sees is as it was when saved. Also checks that the tags are unique.
@@ -90,6 +96,13 @@ Board U(void (*init)(CartInfo *), uint32 prg16, uint32 chr8);
 inline constexpr Op C{kClock, 0}, S{kSample, 0}, RESET{kReset, 0}, POWER{kPower, 0};
 inline Op R(uint32 a) { return {kRead | a, 0}; }
 inline Op F(uint32 a) { return {kFetch | a, 0}; }
+inline Op CY(uint8 cycles) { return {kCycles, cycles}; }
+inline Op L(int line) { return {kLine | uint32(line), 0}; }
+inline constexpr Op C2{kLine2, 0};
+// The eight pattern pages of 8 KiB bank b, or of two 4 KiB banks, as View() names them; `pre`
+// goes before each page number ("r" for RAM, "16:" for chip 16).
+std::string Chr8(uint32 b, const std::string &pre = "");
+std::string Chr4(uint32 lo, uint32 hi, const std::string &pre = "");
 // The View() text; mirroring vertical unless given.
 std::string V(const std::string &prg, const std::string &chr, const std::string &nt = "0101");
 inline const std::string kChr0 = "0,1,2,3,4,5,6,7";
