@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include "boards/boards.h"
 #include "bus.h"
 #include "cart.h"
 #include "cheat.h"
@@ -89,8 +90,8 @@ constexpr OldBoard kOldBoards[] = {
     {151, nullptr},  // Mapper151_init
     {156, nullptr},  // Mapper156_init
     {157, nullptr},  // Mapper157_init
-    {166, nullptr},  // Mapper166_init
-    {167, nullptr},  // Mapper167_init
+    {166, Mapper166_init},
+    {167, Mapper167_init},
     {193, nullptr},  // Mapper193_init
     {201, nullptr},  // Mapper201_init
     {202, nullptr},  // Mapper202_init

@@ -109,7 +109,7 @@ constexpr BoardRow bmap[] = {
     {"MHROM", MHROM_Init, 0},
     {"UNROM", UNROM_Init, 0},
     {"SUNSOFT_UNROM", SUNSOFT_UNROM_Init, 0},
-    {"MARIO1-MALEE2", nullptr, 0},           // MALEE_Init
+    {"MARIO1-MALEE2", MALEE_Init, 0},
     {"3D-BLOCK", nullptr, 0},                // UNL3DBlock_Init
     {"SMB2J", nullptr, 0},                   // UNLSMB2J_Init
     {"AX5705", nullptr, 0},                  // UNLAX5705_Init
@@ -119,16 +119,16 @@ constexpr BoardRow bmap[] = {
     {"SL1632", UNLSL1632_Init, 0},
     {"SHERO", UNLSHeroes_Init, 0},
     {"8237", UNL8237_Init, 0},
-    {"8157", nullptr, 0},                    // UNL8157_Init
+    {"8157", UNL8157_Init, 0},
     {"T-262", nullptr, 0},                   // BMCT262_Init
     {"FK23C", BMCFK23C_Init, 0},
     {"A65AS", BMCA65AS_Init, 0},
     {"C-N22M", nullptr, 0},                  // UNLCN22M_Init
-    {"EDU2000", nullptr, 0},                 // UNLEDU2000_Init
+    {"EDU2000", UNLEDU2000_Init, 0},
     {"603-5052", UNL6035052_Init, 0},
     {"N625092", nullptr, 0},                 // UNLN625092_Init
-    {"Supervision16in1", nullptr, 0},        // Supervision16_Init
-    {"NovelDiamond9999999in1", nullptr, 0},  // Novel_Init
+    {"Supervision16in1", Supervision16_Init, 0},
+    {"NovelDiamond9999999in1", Novel_Init, 0},
     {"Super24in1SC03", Super24_Init, 0},
     {"42in1ResetSwitch", nullptr, 0},        // BMC42in1r_Init
     {"64in1NoRepeat", nullptr, 0},           // BMC64in1nr_Init

@@ -34,3 +34,15 @@ void BMCD1038_Init(CartInfo *info);
 void BMCGK192_Init(CartInfo *info);
 void Mapper200_Init(CartInfo *info);
 void BMC190in1_Init(CartInfo *info);
+
+// Multicarts and simple latch boards (latchcarts.cpp); 166 and 167 are older-style boards.
+void Novel_Init(CartInfo *info);
+void Supervision16_Init(CartInfo *info);
+void UNL8157_Init(CartInfo *info);
+void Mapper181_Init(CartInfo *info);
+void Mapper185_Init(CartInfo *info);
+void Mapper188_Init(CartInfo *info);
+void MALEE_Init(CartInfo *info);
+void UNLEDU2000_Init(CartInfo *info);
+void Mapper166_init(void);
+void Mapper167_init(void);
