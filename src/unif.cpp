@@ -112,7 +112,7 @@ constexpr BoardRow bmap[] = {
     {"MARIO1-MALEE2", MALEE_Init, 0},
     {"3D-BLOCK", nullptr, 0},                // UNL3DBlock_Init
     {"SMB2J", nullptr, 0},                   // UNLSMB2J_Init
-    {"AX5705", nullptr, 0},                  // UNLAX5705_Init
+    {"AX5705", UNLAX5705_Init, 0},
     {"CC-21", UNLCC21_Init, 0},
     {"H2288", UNLH2288_Init, 0},
     {"KOF97", UNLKOF97_Init, 0},
@@ -123,7 +123,7 @@ constexpr BoardRow bmap[] = {
     {"T-262", nullptr, 0},                   // BMCT262_Init
     {"FK23C", BMCFK23C_Init, 0},
     {"A65AS", BMCA65AS_Init, 0},
-    {"C-N22M", nullptr, 0},                  // UNLCN22M_Init
+    {"C-N22M", UNLCN22M_Init, 0},
     {"EDU2000", UNLEDU2000_Init, 0},
     {"603-5052", UNL6035052_Init, 0},
     {"N625092", nullptr, 0},                 // UNLN625092_Init
@@ -139,7 +139,7 @@ constexpr BoardRow bmap[] = {
     {"GK-192", BMCGK192_Init, 0},
     {"SuperHIK8in1", Mapper45_Init, 0},
     {"22211", nullptr, 0},                   // UNL22211_Init
-    {"TF1201", nullptr, 0},                  // UNLTF1201_Init
+    {"TF1201", UNLTF1201_Init, 0},
     {"GS-2004", nullptr, 0},                 // BMCGS2004_Init
     {"KS7032", nullptr, 0},                  // UNLKS7032_Init
     {"T-230", nullptr, 0},                   // UNLT230_Init

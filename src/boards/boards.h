@@ -46,3 +46,11 @@ void MALEE_Init(CartInfo *info);
 void UNLEDU2000_Init(CartInfo *info);
 void Mapper166_init(void);
 void Mapper167_init(void);
+
+// Boards with 8 KiB PRG banks and small CHR registers (prg8k.cpp).
+void Mapper112_Init(CartInfo *info);
+void Mapper117_Init(CartInfo *info);
+void Mapper183_Init(CartInfo *info);
+void UNLTF1201_Init(CartInfo *info);
+void UNLAX5705_Init(CartInfo *info);
+void UNLCN22M_Init(CartInfo *info);

@@ -43,6 +43,7 @@ static void NovelReset(void) {
 static void NovelRestore(int version) { NovelSync(); }
 
 void Novel_Init(CartInfo *info) {
+  novel_latch = 0;
   info->Power = NovelReset;
   GameStateRestore = NovelRestore;
   AddExState(&novel_latch, 1, 0, "L1");
@@ -265,6 +266,7 @@ static void MALEEPower(void) {
 }
 
 void MALEE_Init(CartInfo *info) {
+  std::memset(MALEEWRAM, 0, sizeof MALEEWRAM);
   info->Power = MALEEPower;
   SetupCartPRGMapping(0x10, MALEEWRAM, sizeof MALEEWRAM, 1);
   AddExState(MALEEWRAM, sizeof MALEEWRAM, 0, "RAM");
@@ -303,7 +305,7 @@ void UNLEDU2000_Init(CartInfo *info) {
   info->Close = UNLEDU2000Close;
   GameStateRestore = EDURestore;
   EDUWRAM = static_cast<uint8 *>(ZORV_gmalloc(32768));
-  if (!EDUWRAM) return;
+  std::memset(EDUWRAM, 0, 32768);
   SetupCartPRGMapping(0x10, EDUWRAM, 32768, 1);
   info->SaveGame[0] = EDUWRAM;
   info->SaveGameLen[0] = 32768;
