@@ -138,14 +138,14 @@ constexpr BoardRow bmap[] = {
     {"D1038", BMCD1038_Init, 0},
     {"GK-192", BMCGK192_Init, 0},
     {"SuperHIK8in1", Mapper45_Init, 0},
-    {"22211", nullptr, 0},                   // UNL22211_Init
+    {"22211", UNL22211_Init, 0},
     {"TF1201", UNLTF1201_Init, 0},
     {"GS-2004", nullptr, 0},                 // BMCGS2004_Init
     {"KS7032", nullptr, 0},                  // UNLKS7032_Init
     {"T-230", nullptr, 0},                   // UNLT230_Init
     {"190in1", BMC190in1_Init, 0},
     {"Ghostbusters63in1", nullptr, 0},       // BMCGhostbusters63in1_Init
-    {"DREAMTECH01", nullptr, 0},             // DreamTech01_Init
+    {"DREAMTECH01", DreamTech01_Init, 0},
     {"KONAMI-QTAI", nullptr, 0},             // Mapper190_Init
     {"TEK90", nullptr, 0},                   // Mapper90_Init
 };

@@ -54,3 +54,13 @@ void Mapper183_Init(CartInfo *info);
 void UNLTF1201_Init(CartInfo *info);
 void UNLAX5705_Init(CartInfo *info);
 void UNLCN22M_Init(CartInfo *info);
+
+// Boards with registers below $6000 (lowregs.cpp).
+void Mapper163_Init(CartInfo *info);
+void Mapper164_Init(CartInfo *info);
+void Mapper186_Init(CartInfo *info);
+void Mapper216_Init(CartInfo *info);
+void DreamTech01_Init(CartInfo *info);
+void UNL22211_Init(CartInfo *info);
+void Mapper172_Init(CartInfo *info);
+void Mapper173_Init(CartInfo *info);
