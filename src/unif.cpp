@@ -110,8 +110,8 @@ constexpr BoardRow bmap[] = {
     {"UNROM", UNROM_Init, 0},
     {"SUNSOFT_UNROM", SUNSOFT_UNROM_Init, 0},
     {"MARIO1-MALEE2", MALEE_Init, 0},
-    {"3D-BLOCK", nullptr, 0},                // UNL3DBlock_Init
-    {"SMB2J", nullptr, 0},                   // UNLSMB2J_Init
+    {"3D-BLOCK", UNL3DBlock_Init, 0},
+    {"SMB2J", UNLSMB2J_Init, 0},
     {"AX5705", UNLAX5705_Init, 0},
     {"CC-21", UNLCC21_Init, 0},
     {"H2288", UNLH2288_Init, 0},
@@ -141,7 +141,7 @@ constexpr BoardRow bmap[] = {
     {"22211", UNL22211_Init, 0},
     {"TF1201", UNLTF1201_Init, 0},
     {"GS-2004", nullptr, 0},                 // BMCGS2004_Init
-    {"KS7032", nullptr, 0},                  // UNLKS7032_Init
+    {"KS7032", UNLKS7032_Init, 0},
     {"T-230", nullptr, 0},                   // UNLT230_Init
     {"190in1", BMC190in1_Init, 0},
     {"Ghostbusters63in1", nullptr, 0},       // BMCGhostbusters63in1_Init

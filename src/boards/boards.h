@@ -64,3 +64,10 @@ void DreamTech01_Init(CartInfo *info);
 void UNL22211_Init(CartInfo *info);
 void Mapper172_Init(CartInfo *info);
 void Mapper173_Init(CartInfo *info);
+
+// Boards with ROM below $8000 and cycle timers (cycletimers.cpp).
+void Mapper43_Init(CartInfo *info);
+void Mapper108_Init(CartInfo *info);
+void UNLKS7032_Init(CartInfo *info);
+void UNLSMB2J_Init(CartInfo *info);
+void UNL3DBlock_Init(CartInfo *info);
