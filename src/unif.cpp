@@ -56,21 +56,21 @@ struct BoardRow {
 // The boards by UNIF name. A row whose init is still null has no board yet and is reported as
 // not supported.
 constexpr BoardRow bmap[] = {
-    {"TC-U01-1.5M", nullptr, 0},             // TCU01_Init
-    {"Sachen-8259A", nullptr, 0},            // S8259A_Init
-    {"Sachen-8259B", nullptr, 0},            // S8259B_Init
-    {"Sachen-8259C", nullptr, 0},            // S8259C_Init
-    {"Sachen-8259D", nullptr, 0},            // S8259D_Init
-    {"Sachen-74LS374N", nullptr, 0},         // S74LS374N_Init
-    {"Sachen-74LS374NA", nullptr, 0},        // S74LS374NA_Init
-    {"SA-002", nullptr, 0},                  // TCU02_Init
-    {"SA-016-1M", nullptr, 0},               // SA0161M_Init
-    {"SA-72007", nullptr, 0},                // SA72007_Init
-    {"SA-72008", nullptr, 0},                // SA72008_Init
-    {"SA-009", nullptr, 0},                  // SA009_Init
-    {"SA-0036", nullptr, 0},                 // SA0036_Init
-    {"SA-0037", nullptr, 0},                 // SA0037_Init
-    {"SA-NROM", nullptr, 0},                 // TCA01_Init
+    {"TC-U01-1.5M", TCU01_Init, 0},
+    {"Sachen-8259A", S8259A_Init, 0},
+    {"Sachen-8259B", S8259B_Init, 0},
+    {"Sachen-8259C", S8259C_Init, 0},
+    {"Sachen-8259D", S8259D_Init, 0},
+    {"Sachen-74LS374N", S74LS374N_Init, 0},
+    {"Sachen-74LS374NA", S74LS374NA_Init, 0},
+    {"SA-002", TCU02_Init, 0},
+    {"SA-016-1M", SA0161M_Init, 0},
+    {"SA-72007", SA72007_Init, 0},
+    {"SA-72008", SA72008_Init, 0},
+    {"SA-009", SA009_Init, 0},
+    {"SA-0036", SA0036_Init, 0},
+    {"SA-0037", SA0037_Init, 0},
+    {"SA-NROM", TCA01_Init, 0},
     {"ANROM", ANROM_Init, 0},
     {"HKROM", HKROM_Init, 0},
     {"EWROM", nullptr, 0},                   // EWROM_Init

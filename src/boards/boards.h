@@ -71,3 +71,20 @@ void Mapper108_Init(CartInfo *info);
 void UNLKS7032_Init(CartInfo *info);
 void UNLSMB2J_Init(CartInfo *info);
 void UNL3DBlock_Init(CartInfo *info);
+
+// Sachen boards (sachen.cpp).
+void S74LS374N_Init(CartInfo *info);
+void S74LS374NA_Init(CartInfo *info);
+void S8259A_Init(CartInfo *info);
+void S8259B_Init(CartInfo *info);
+void S8259C_Init(CartInfo *info);
+void S8259D_Init(CartInfo *info);
+void SA0161M_Init(CartInfo *info);
+void SA72007_Init(CartInfo *info);
+void SA72008_Init(CartInfo *info);
+void SA009_Init(CartInfo *info);
+void SA0036_Init(CartInfo *info);
+void SA0037_Init(CartInfo *info);
+void TCU01_Init(CartInfo *info);
+void TCU02_Init(CartInfo *info);
+void TCA01_Init(CartInfo *info);
