@@ -88,3 +88,9 @@ void SA0037_Init(CartInfo *info);
 void TCU01_Init(CartInfo *info);
 void TCU02_Init(CartInfo *info);
 void TCA01_Init(CartInfo *info);
+
+// The DEIROM core and its variants (deirom.cpp).
+void DEIROM_Init(CartInfo *info);
+void Mapper88_Init(CartInfo *info);
+void Mapper154_Init(CartInfo *info);
+void Mapper95_Init(CartInfo *info);
