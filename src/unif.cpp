@@ -147,7 +147,7 @@ constexpr BoardRow bmap[] = {
     {"Ghostbusters63in1", nullptr, 0},       // BMCGhostbusters63in1_Init
     {"DREAMTECH01", DreamTech01_Init, 0},
     {"KONAMI-QTAI", nullptr, 0},             // Mapper190_Init
-    {"TEK90", nullptr, 0},                   // Mapper90_Init
+    {"TEK90", Mapper90_Init, 0},
 };
 
 // ---- Loader state ----

@@ -94,3 +94,8 @@ void DEIROM_Init(CartInfo *info);
 void Mapper88_Init(CartInfo *info);
 void Mapper154_Init(CartInfo *info);
 void Mapper95_Init(CartInfo *info);
+
+// The TEK90 family (tek90.cpp).
+void Mapper90_Init(CartInfo *info);
+void Mapper209_Init(CartInfo *info);
+void Mapper211_Init(CartInfo *info);
