@@ -120,31 +120,31 @@ constexpr BoardRow bmap[] = {
     {"SHERO", UNLSHeroes_Init, 0},
     {"8237", UNL8237_Init, 0},
     {"8157", UNL8157_Init, 0},
-    {"T-262", nullptr, 0},                   // BMCT262_Init
+    {"T-262", BMCT262_Init, 0},
     {"FK23C", BMCFK23C_Init, 0},
     {"A65AS", BMCA65AS_Init, 0},
     {"C-N22M", UNLCN22M_Init, 0},
     {"EDU2000", UNLEDU2000_Init, 0},
     {"603-5052", UNL6035052_Init, 0},
-    {"N625092", nullptr, 0},                 // UNLN625092_Init
+    {"N625092", UNLN625092_Init, 0},
     {"Supervision16in1", Supervision16_Init, 0},
     {"NovelDiamond9999999in1", Novel_Init, 0},
     {"Super24in1SC03", Super24_Init, 0},
-    {"42in1ResetSwitch", nullptr, 0},        // BMC42in1r_Init
-    {"64in1NoRepeat", nullptr, 0},           // BMC64in1nr_Init
-    {"13in1JY110", nullptr, 0},              // BMC13in1JY110_Init
-    {"70in1", nullptr, 0},                   // BMC70in1_Init
-    {"70in1B", nullptr, 0},                  // BMC70in1B_Init
+    {"42in1ResetSwitch", BMC42in1r_Init, 0},
+    {"64in1NoRepeat", BMC64in1nr_Init, 0},
+    {"13in1JY110", BMC13in1JY110_Init, 0},
+    {"70in1", BMC70in1_Init, 0},
+    {"70in1B", BMC70in1B_Init, 0},
     {"D1038", BMCD1038_Init, 0},
     {"GK-192", BMCGK192_Init, 0},
     {"SuperHIK8in1", Mapper45_Init, 0},
     {"22211", UNL22211_Init, 0},
     {"TF1201", UNLTF1201_Init, 0},
-    {"GS-2004", nullptr, 0},                 // BMCGS2004_Init
+    {"GS-2004", BMCGS2004_Init, 0},
     {"KS7032", UNLKS7032_Init, 0},
     {"T-230", nullptr, 0},                   // UNLT230_Init
     {"190in1", BMC190in1_Init, 0},
-    {"Ghostbusters63in1", nullptr, 0},       // BMCGhostbusters63in1_Init
+    {"Ghostbusters63in1", BMCGhostbusters63in1_Init, 0},
     {"DREAMTECH01", DreamTech01_Init, 0},
     {"KONAMI-QTAI", nullptr, 0},             // Mapper190_Init
     {"TEK90", Mapper90_Init, 0},

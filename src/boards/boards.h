@@ -99,3 +99,19 @@ void Mapper95_Init(CartInfo *info);
 void Mapper90_Init(CartInfo *info);
 void Mapper209_Init(CartInfo *info);
 void Mapper211_Init(CartInfo *info);
+
+// Multicart and menu boards (multicarts.cpp).
+void Mapper57_Init(CartInfo *info);
+void BMC42in1r_Init(CartInfo *info);
+void Mapper226_Init(CartInfo *info);
+void BMC64in1nr_Init(CartInfo *info);
+void BMC70in1_Init(CartInfo *info);
+void BMC70in1B_Init(CartInfo *info);
+void BMC13in1JY110_Init(CartInfo *info);
+void Mapper235_Init(CartInfo *info);
+void BMCGhostbusters63in1_Init(CartInfo *info);
+void UNLN625092_Init(CartInfo *info);
+void BMCT262_Init(CartInfo *info);
+void BMCGS2004_Init(CartInfo *info);
+void Mapper222_Init(CartInfo *info);
+void Mapper15_Init(CartInfo *info);

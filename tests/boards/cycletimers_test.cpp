@@ -38,7 +38,7 @@ TEST(CycleTimers, Banks) {
 }
 
 TEST(CycleTimers, SMB2JChipOne) {
-  ASSERT_TRUE(boardbench::LoadUNIF({UnifText("MAPR", "SMB2J"), UnifPRG("PRG0", 0x10000),
+  ASSERT_TRUE(StartUNIF({UnifText("MAPR", "SMB2J"), UnifPRG("PRG0", 0x10000),
                                     UnifPRG("PRG1", 0x4000, 0x40), UnifCHR("CHR0", 0x2000)}));
   EXPECT_EQ(View(), V("65,4,5,6,7", kIdent, "0011"));
   EXPECT_EQ(ARead[0x5000](0x5000), 0x40) << "$5000: 4 KiB bank 1 of chip 1, the first half of its 8 KiB bank 0";

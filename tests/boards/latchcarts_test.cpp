@@ -71,22 +71,22 @@ TEST(LatchCarts, ReadBacks) {
 
 TEST(LatchCarts, UnifChips) {
   // Supervision's menu lives in chip 4; MALEE's $6000 in chip 1 and floats without it.
-  ASSERT_TRUE(boardbench::LoadUNIF({UnifText("MAPR", "Supervision16in1"), UnifPRG("PRG0", 0x20000),
+  ASSERT_TRUE(StartUNIF({UnifText("MAPR", "Supervision16in1"), UnifPRG("PRG0", 0x20000),
                                     UnifPRG("PRG4", 0x8000, 0x80), UnifCHR("CHR0", 0x2000)}));
   EXPECT_EQ(View(), V("15,4:0,4:1,4:2,4:3", Chr8(0), "0011"));
   boardbench::Close();
-  ASSERT_TRUE(boardbench::LoadUNIF({UnifText("MAPR", "MARIO1-MALEE2"), UnifPRG("PRG0", 0x8000),
+  ASSERT_TRUE(StartUNIF({UnifText("MAPR", "MARIO1-MALEE2"), UnifPRG("PRG0", 0x8000),
                                     UnifPRG("PRG1", 0x800, 0x40), UnifCHR("CHR0", 0x2000)}));
   EXPECT_EQ(View(), V("64,0,1,2,3", Chr8(0), "0011"));
   X.DB = 0xEE;
   EXPECT_EQ(ARead[0x6800](0x6800), 0xEE) << "$6800-$6FFF float";
   EXPECT_EQ(ARead[0x7800](0x7800), 0xEE) << "$7800-$7FFF float";
   boardbench::Close();
-  ASSERT_TRUE(boardbench::LoadUNIF({UnifText("MAPR", "MARIO1-MALEE2"), UnifPRG("PRG0", 0x8000),
+  ASSERT_TRUE(StartUNIF({UnifText("MAPR", "MARIO1-MALEE2"), UnifPRG("PRG0", 0x8000),
                                     UnifCHR("CHR0", 0x2000)}));
   EXPECT_EQ(View(), V("-,0,1,2,3", Chr8(0), "0011")) << "no chip 1: $6000 floats";
   boardbench::Close();
-  ASSERT_TRUE(boardbench::LoadUNIF({UnifText("MAPR", "EDU2000"), UnifPRG("PRG0", 0x40000)}));
+  ASSERT_TRUE(StartUNIF({UnifText("MAPR", "EDU2000"), UnifPRG("PRG0", 0x40000)}));
   EXPECT_EQ(UNIFCart.SaveGameLen[0], 32768u) << "the 32 KiB RAM is always the battery area";
   EXPECT_NE(UNIFCart.SaveGame[0], nullptr);
   boardbench::Close();

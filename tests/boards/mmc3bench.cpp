@@ -83,6 +83,11 @@ bool Start(const Board &b) {
   return boardbench::Load(b.rom);
 }
 
+bool StartUNIF(const std::vector<boardbench::UnifChunk> &chunks) {
+  started = nullptr;
+  return boardbench::LoadUNIF(chunks);
+}
+
 // The chip among ptr/size holding p, and p's offset in it; -1 when none does.
 static int ChipOf(const uint8 *p, uint8 *const *ptr, const uint32 *size, uint32 *offset) {
   for (int c = 0; c < 32; c++) {

@@ -38,6 +38,8 @@ struct Board {
   void (*init)(CartInfo *) = nullptr;  // set: a UNIF-named board started with StartBoard
 };
 bool Start(const Board &b);
+// Loads a UNIF file made of these chunks; reset and power in Run then act on the loaded game.
+bool StartUNIF(const std::vector<boardbench::UnifChunk> &chunks);
 
 // Like boardbench::View, with bank numbers taken from where the page tables point, so banks
 // past 255 show their whole number: "P:<byte at $6000>,<banks at $8000-$E000>
