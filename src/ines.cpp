@@ -153,6 +153,7 @@ constexpr NewBoard bmap[] = {
     {58, BMCGK192_Init},
     {60, BMCD1038_Init},
     {66, MHROM_Init},
+    {68, Mapper68_Init},
     {70, Mapper70_Init},
     {74, Mapper74_Init},
     {78, Mapper78_Init},

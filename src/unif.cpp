@@ -98,7 +98,7 @@ constexpr BoardRow bmap[] = {
     {"TKSROM", TKSROM_Init, 0},
     {"TQROM", TQROM_Init, 0},
     {"TVROM", TLROM_Init, kFourScreen},
-    {"NTBROM", nullptr, 0},                  // Mapper68_Init
+    {"NTBROM", Mapper68_Init, 0},
     {"CPROM", CPROM_Init, kCHRRAM16},
     {"CNROM", CNROM_Init, 0},
     {"NROM", NROM_Init, 0},
@@ -146,7 +146,7 @@ constexpr BoardRow bmap[] = {
     {"190in1", BMC190in1_Init, 0},
     {"Ghostbusters63in1", BMCGhostbusters63in1_Init, 0},
     {"DREAMTECH01", DreamTech01_Init, 0},
-    {"KONAMI-QTAI", nullptr, 0},             // Mapper190_Init
+    {"KONAMI-QTAI", Mapper190_Init, 0},
     {"TEK90", Mapper90_Init, 0},
 };
 

@@ -115,3 +115,9 @@ void BMCT262_Init(CartInfo *info);
 void BMCGS2004_Init(CartInfo *info);
 void Mapper222_Init(CartInfo *info);
 void Mapper15_Init(CartInfo *info);
+
+// Board 68 with ROM name tables and a sub-cartridge (ntbrom.cpp).
+void Mapper68_Init(CartInfo *info);
+
+// Konami Q-tai (qtai.cpp).
+void Mapper190_Init(CartInfo *info);
