@@ -1,11 +1,12 @@
 // The chain of game loaders, offered an opened file in this order; the first that accepts wins.
 #include "loaders.h"
 #include "ines.h"
+#include "nsf.h"
 #include "unif.h"
 
 const GameLoader ZORV_Loaders[] = {
     iNESLoad,
-    // The NSF loader goes here, between iNES and UNIF.
+    NSFLoad,
     UNIFLoad,
     nullptr,  // end of the chain
 };

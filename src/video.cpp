@@ -3,6 +3,7 @@
 //
 // Overlay colours are host palette indices 0-6 (palette.cpp). A shaded pixel keeps its colour
 // number and moves to the all-emphasis row ($C0), which is the colour dimmed to three quarters.
+#include "file.h"
 #include "safefile.h"
 #include "video.h"
 #include <zlib.h>
@@ -96,6 +97,8 @@ void ZORV_DispMessage(const char *format, ...) {
 }
 
 void ZORV_ResetMessages(void) { howlong = 0; }
+
+const char *ZORV_ShownMessage(void) { return howlong ? errmsg : nullptr; }
 
 // Left and right insets of the band's first seven rows; the last seven mirror them.
 static constexpr int otable[7] = {81, 49, 30, 17, 8, 3, 0};
@@ -247,9 +250,8 @@ static int SaveSnapshot(void) {
   for (int u = lastu; u <= kMaxSnapshot; u++) {
     char *fn = ZORV_MakeFName(FNK_SNAP, u, "png");
     if (!fn) return -1;
-    FILE *probe = ZORVD_UTF8fopen(fn, "rb");
-    if (probe) {
-      std::fclose(probe);
+    // Asked without opening: a pipe of that name would block the open.
+    if (ZORV_FileKind(fn) != ZORVFK_MISSING) {
       ZORV_free(fn);
       continue;
     }
@@ -265,11 +267,14 @@ void ZORVI_SaveSnapshot(void) { dosnapsave = 1; }
 
 // ---- End of frame ----
 
+void (*NSFDrawHook)(uint8 *XBuf);
+
 void ZORV_PutImage(void) {
   if (!XBuf) return;
   int snap = dosnapsave, snapnum = -1;
   dosnapsave = 0;
   if (ZORVGameInfo && ZORVGameInfo->type == GIT_NSF) {
+    if (NSFDrawHook) NSFDrawHook(XBuf);
     if (snap) snapnum = SaveSnapshot();
   } else {
     // The snapshot is taken before anything is drawn over the game's picture.

@@ -26,7 +26,6 @@
 //   184               $6000-$7FFF   0      fixed                      4K L, 4K L>>4      header
 //   A65AS             $8000-$FFFF   0      see A65ASSync              8K 0               see there
 #include "boards/boards.h"
-#include "boards/boardlog.h"
 #include "boards/datalatch.h"
 #include "bus.h"
 #include "message.h"
@@ -48,7 +47,7 @@ void LatchWrite(uint32 A, uint8 V) {
 
 // Address latches trace every write: their games are menus that write rarely.
 static void AddrLatchWrite(uint32 A, uint8 V) {
-  BoardTrace("%04x:%02x\n", A, V);
+  ZORV_BoardLog("%04x:%02x\n", A, V);
   latcheaddr = static_cast<uint16>(A);
   WSync();
 }
@@ -206,7 +205,7 @@ void BMCA65AS_Init(CartInfo *info) { LatchInit(info, A65ASSync, 0, 0x8000, 0xFFF
 // ---- NROM: no register at all ----
 
 // Games do write to ROM space; the write changes nothing and is logged as a diagnostic.
-static void NROMWrite(uint32 A, uint8 V) { ZORV_printf("bs %04x %02x\n", A, V); }
+static void NROMWrite(uint32 A, uint8 V) { ZORV_BoardLog("bs %04x %02x\n", A, V); }
 
 static void NROMPower(void) {
   PRG16Last(0);

@@ -24,7 +24,6 @@
 //   15                     address and data                          by the address: four 8K banks, 16K pair,
 //                                                                    16K twice, 8K four times; 8K RAM
 #include <cstring>
-#include "boards/boardlog.h"
 #include "boards/boards.h"
 #include "bus.h"
 #include "ines.h"
@@ -250,7 +249,7 @@ void BMC70in1B_Init(CartInfo *info) { Init70(info, 1, 6); }
 static uint8 bank_mode13, bank_value13, prgb13[4], mirr13;
 
 static void Sync13(void) {
-  BoardTrace("%02x: %02x %02x\n", bank_mode13, bank_value13, prgb13[0]);
+  ZORV_BoardLog("%02x: %02x %02x\n", bank_mode13, bank_value13, prgb13[0]);
   const uint32 v = bank_value13 & 7;
   switch (bank_mode13 & 7) {
     case 0: setprg32(0x8000, v); break;
@@ -275,7 +274,7 @@ static void Sync13(void) {
   }
 }
 static void M13Write(uint32 A, uint8 V) {
-  BoardTrace("%04x:%04x\n", A, V);
+  ZORV_BoardLog("%04x:%04x\n", A, V);
   if (A >= 0x8000 && A <= 0x8003) {
     prgb13[A & 3] = V;
   } else if (A == 0xD000) {

@@ -16,9 +16,9 @@
 // Counter mode ($C001): 0-1 clock (CPU cycles, 8 per line, PPU address changes, none),
 // 2 three-bit prescaler, 6-7 direction (1 up, 2 down). Every write is traced.
 #include <cstring>
-#include "boards/boardlog.h"
 #include "boards/boards.h"
 #include "bus.h"
+#include "message.h"
 #include "ppu.h"
 #include "state.h"
 #include "x6502.h"
@@ -177,35 +177,35 @@ static uint8 M90TekRead(uint32 A) {
 }
 
 static void M90PRGWrite(uint32 A, uint8 V) {
-  BoardTrace("bs %04x %02x\n", A, V);
+  ZORV_BoardLog("bs %04x %02x\n", A, V);
   prgb[A & 3] = V;
   tekprom();
 }
 
 static void M90CHRlowWrite(uint32 A, uint8 V) {
-  BoardTrace("bs %04x %02x\n", A, V);
+  ZORV_BoardLog("bs %04x %02x\n", A, V);
   chrlow[A & 7] = V;
   tekvrom();
 }
 
 static void M90CHRhiWrite(uint32 A, uint8 V) {
-  BoardTrace("bs %04x %02x\n", A, V);
+  ZORV_BoardLog("bs %04x %02x\n", A, V);
   chrhigh[A & 7] = V;
   tekvrom();
 }
 
 static void M90NTWrite(uint32 A, uint8 V) {
-  BoardTrace("bs %04x %02x\n", A, V);
+  ZORV_BoardLog("bs %04x %02x\n", A, V);
   uint16 &n = names[A & 3];
   n = (A & 4) ? static_cast<uint16>((n & 0x00FF) | (V << 8)) : static_cast<uint16>((n & 0xFF00) | V);
   mira();
 }
 
 static void M90IRQWrite(uint32 A, uint8 V) {
-  BoardTrace("bs %04x %02x\n", A, V);
+  ZORV_BoardLog("bs %04x %02x\n", A, V);
   switch (A & 7) {
     case 0:
-      BoardTrace("%s IRQ (C000)\n", (V & 1) ? "Enable" : "Disable");
+      ZORV_BoardLog("%s IRQ (C000)\n", (V & 1) ? "Enable" : "Disable");
       IRQa = V & 1;
       if (!IRQa) X6502_IRQEnd(ZORV_IQEXT);
       break;
@@ -213,40 +213,40 @@ static void M90IRQWrite(uint32 A, uint8 V) {
       static const char *const kSource[4] = {"M2 cycles\n", "PPU A12 toggles\n", "PPU reads\n",
                                              "Writes to CPU space\n"};
       IRQMode = V;
-      BoardTrace("IRQ Count method: %s", kSource[V & 3]);
-      BoardTrace("Counter prescaler size: %s\n", (V & 4) ? "3 bits" : "8 bits");
-      BoardTrace("Counter prescaler size adjust: %s\n", (V & 8) ? "Used C007" : "Normal Operation");
+      ZORV_BoardLog("IRQ Count method: %s", kSource[V & 3]);
+      ZORV_BoardLog("Counter prescaler size: %s\n", (V & 4) ? "3 bits" : "8 bits");
+      ZORV_BoardLog("Counter prescaler size adjust: %s\n", (V & 8) ? "Used C007" : "Normal Operation");
       const int dir = V >> 6;
-      BoardTrace(dir == 1 ? "Counter Up\n" : dir == 2 ? "Counter Down\n" : "Counter Stopped\n");
+      ZORV_BoardLog(dir == 1 ? "Counter Up\n" : dir == 2 ? "Counter Down\n" : "Counter Stopped\n");
       break;
     }
     case 2:
-      BoardTrace("Disable IRQ (C002) scanline=%d\n", scanline);
+      ZORV_BoardLog("Disable IRQ (C002) scanline=%d\n", scanline);
       IRQa = 0;
       X6502_IRQEnd(ZORV_IQEXT);
       break;
     case 3:
-      BoardTrace("Enable IRQ (C003) scanline=%d\n", scanline);
+      ZORV_BoardLog("Enable IRQ (C003) scanline=%d\n", scanline);
       IRQa = 1;
       break;
     case 4:
       IRQPre = V ^ IRQXOR;
-      BoardTrace("Pre Counter Loaded and Xored wiht C006: %d\n", IRQPre);
+      ZORV_BoardLog("Pre Counter Loaded and Xored wiht C006: %d\n", IRQPre);
       break;
     case 5:
       IRQCount = V ^ IRQXOR;
-      BoardTrace("Main Counter Loaded and Xored wiht C006: %d\n", IRQCount);
+      ZORV_BoardLog("Main Counter Loaded and Xored wiht C006: %d\n", IRQCount);
       break;
     case 6:
       IRQXOR = V;
-      BoardTrace("Xor Value: %d\n", V);
+      ZORV_BoardLog("Xor Value: %d\n", V);
       break;
     case 7:
       IRQPreSize = V;
       if (IRQMode & 8)
-        BoardTrace(V == 0xFF ? "Prescaler is changed for 12bits\n" : "Counter Stopped\n");
+        ZORV_BoardLog(V == 0xFF ? "Prescaler is changed for 12bits\n" : "Counter Stopped\n");
       else
-        BoardTrace("C001 is clear, no effect applied\n");
+        ZORV_BoardLog("C001 is clear, no effect applied\n");
       break;
   }
 }
@@ -254,28 +254,28 @@ static void M90IRQWrite(uint32 A, uint8 V) {
 static void TraceMode(uint32 r, uint8 V) {
   switch (r) {
     case 0:
-      BoardTrace("Main Control Register:\n");
-      BoardTrace("  PGR Banking mode: %d\n", V & 7);
-      BoardTrace("  CHR Banking mode: %d\n", (V >> 3) & 3);
-      BoardTrace("  6000-7FFF addresses mapping: %s\n", (V & 0x80) ? "Yes" : "No");
-      BoardTrace("  Nametable control: %s\n", (V & 0x20) ? "Enabled" : "Disabled");
-      if (V & 0x20) BoardTrace("  Nametable can be: %s\n", (V & 0x40) ? "ROM Only" : "RAM or ROM");
+      ZORV_BoardLog("Main Control Register:\n");
+      ZORV_BoardLog("  PGR Banking mode: %d\n", V & 7);
+      ZORV_BoardLog("  CHR Banking mode: %d\n", (V >> 3) & 3);
+      ZORV_BoardLog("  6000-7FFF addresses mapping: %s\n", (V & 0x80) ? "Yes" : "No");
+      ZORV_BoardLog("  Nametable control: %s\n", (V & 0x20) ? "Enabled" : "Disabled");
+      if (V & 0x20) ZORV_BoardLog("  Nametable can be: %s\n", (V & 0x40) ? "ROM Only" : "RAM or ROM");
       break;
     case 1: {
       static const char *const kMirror[4] = {"Vertical\n", "Horizontal\n", "Nametable 0 only\n",
                                              "Nametable 1 only\n"};
-      BoardTrace("Mirroring mode: %s", kMirror[V & 3]);
-      BoardTrace("Mirroring flag: %s\n", (V & 0x80) ? "On" : "Off");
+      ZORV_BoardLog("Mirroring mode: %s", kMirror[V & 3]);
+      ZORV_BoardLog("Mirroring flag: %s\n", (V & 0x80) ? "On" : "Off");
       break;
     }
     case 2:
-      if ((tkcom[0] & 0x60) == 0x20) BoardTrace("Nametable ROM/RAM select mode: %d\n", V >> 7);
+      if ((tkcom[0] & 0x60) == 0x20) ZORV_BoardLog("Nametable ROM/RAM select mode: %d\n", V >> 7);
       break;
     case 3:
-      BoardTrace("CHR Banking mode: %s\n", (V & 0x20) ? "Entire CHR ROM" : "256Kb Switching mode");
-      if (!(V & 0x20)) BoardTrace("256K CHR bank number: %02x\n", (V & 1) | ((V & 0x18) >> 2));
-      BoardTrace("512K PRG bank number: %d\n", (V >> 1) & 3);
-      BoardTrace("CHR Bank mirroring: %s\n", (V & 0x80) ? "Swapped" : "Normal operate");
+      ZORV_BoardLog("CHR Banking mode: %s\n", (V & 0x20) ? "Entire CHR ROM" : "256Kb Switching mode");
+      if (!(V & 0x20)) ZORV_BoardLog("256K CHR bank number: %02x\n", (V & 1) | ((V & 0x18) >> 2));
+      ZORV_BoardLog("512K PRG bank number: %d\n", (V >> 1) & 3);
+      ZORV_BoardLog("CHR Bank mirroring: %s\n", (V & 0x80) ? "Swapped" : "Normal operate");
       break;
   }
 }
@@ -317,7 +317,7 @@ static void M90Power(void) {
 
 static void togglie(void) {
   tekker = (tekker + 0x40) & 0xC0;
-  BoardTrace("tekker=%02x\n", tekker);
+  ZORV_BoardLog("tekker=%02x\n", tekker);
   std::memset(tkcom, 0, sizeof tkcom);
   std::memset(prgb, 0xFF, sizeof prgb);
   tekprom();

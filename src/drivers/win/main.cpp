@@ -113,16 +113,20 @@ void EndProgram(void) {
 
 void DoPriority(void) {
   bool high = eoptions & EO_HIGHPRIO;
-  if (setpriority(PRIO_PROCESS, 0, high ? -20 : 0) != 0) {
+  // A raise over the other programs, not the most there is: an unthrottled loop at the very
+  // top starves the display server, which then delivers no key (not even the exit key).
+  if (setpriority(PRIO_PROCESS, 0, high ? kHighNice : 0) != 0) {
     AddLogText(high ? "Error setting thread priority to THREAD_PRIORITY_HIGHEST."
                     : "Error setting thread priority to THREAD_PRIORITY_NORMAL.",
                1);
   }
 }
 
-const char *DataBase(void) { return DOvers[5] ? DOvers[5] : BaseDir.c_str(); }
+// An empty base override counts for nothing: no folder may ever be made at the root.
+const char *DataBase(void) { return DOvers[5] && *DOvers[5] ? DOvers[5] : BaseDir.c_str(); }
 
 void CreateDirs(void) {
+  if (!*DataBase()) return;
   for (int i = 0; i < 5; i++) {
     if (DOvers[i]) continue;
     std::string d = std::string(DataBase()) + "/" + defaultds[i];
@@ -131,6 +135,7 @@ void CreateDirs(void) {
 }
 
 void RemoveDirs(void) {
+  if (!*DataBase()) return;
   for (int i = 0; i < 5; i++) {
     if (DOvers[i]) continue;
     std::string d = std::string(DataBase()) + "/" + defaultds[i];

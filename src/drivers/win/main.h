@@ -27,6 +27,9 @@ enum : uint32 {
   GOO_CONFIRMEXIT = 0x2,
 };
 
+// The nice value of the high-priority option.
+enum { kHighNice = -5 };
+
 extern ZORVGI *GI;
 extern std::string BaseDir;  // the program's folder (or the per-user data folder), "" until known
 extern int exiting;

@@ -220,6 +220,27 @@ int FullScreenLayout(int row, FullLayout *l) {
   return l->x >= 0 && l->y >= 0 && l->x + l->w <= l->surfw && l->y + l->h <= l->surfh;
 }
 
+int FullScreenPicturePoint(int cx, int cy, int *px, int *py) {
+  FullLayout l;
+  if (!fullscreen || !FullScreenLayout(vmod, &l)) return 0;
+  int cw = 0, ch = 0;
+  plat::GetClientSize(&cw, &ch);
+  const vmdef &r = vmodes[vmod];
+  if (cw <= 0 || ch <= 0 || r.x <= 0 || r.y <= 0) return 0;
+  // The client point on the mode's picture, then on the frame's rectangle there.
+  int64 sx = int64(cx) * r.x / cw, sy = int64(cy) * r.y / ch;
+  int rect[4] = {l.x, l.y, l.x + l.w, l.y + l.h};
+  if ((r.flags & VMF_DDSCALE) && !l.own) memcpy(rect, l.drect, sizeof rect);
+  if (rect[2] <= rect[0] || rect[3] <= rect[1]) return 0;
+  int64 x = (sx - rect[0]) * PicWidth(1), y = (sy - rect[1]) * totallines;
+  // Floor division: a point left of or above the picture stays off it.
+  x = x >= 0 ? x / (rect[2] - rect[0]) : -((-x + rect[2] - rect[0] - 1) / (rect[2] - rect[0]));
+  y = y >= 0 ? y / (rect[3] - rect[1]) : -((-y + rect[3] - rect[1] - 1) / (rect[3] - rect[1]));
+  *px = int(x) + (Clipping() ? 8 : 0);
+  *py = int(y);
+  return 1;
+}
+
 static void ReleaseAll(void) {
   plat::ReleasePalette(lpddpal);
   lpddpal = nullptr;

@@ -59,5 +59,9 @@ struct FullLayout {
 // The layout of mode row for the current drawn lines and side clipping; 0 when the picture does
 // not fit the surface (nothing is drawn then).
 int FullScreenLayout(int row, FullLayout *l);
+// In full screen: the frame position (column, line of the drawn picture, before the first drawn
+// line is added) under point (cx, cy) of the client area, over which the mode's picture is
+// shown scaled; 0 when not in full screen or the picture's place is unknown.
+int FullScreenPicturePoint(int cx, int cy, int *px, int *py);
 // The palette as the display is given it: 256 entries of red, green, blue, flags.
 const uint8 *HostPalette(void);

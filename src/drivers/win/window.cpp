@@ -116,7 +116,12 @@ void ToggleHideMenu(void) {
 void GetMouseData(uint32 md[3]) {
   uint32 x = mousex < 0 ? 0 : static_cast<uint32>(mousex);
   uint32 y = mousey < 0 ? 0 : static_cast<uint32>(mousey);
-  if (!fullscreen) {
+  int fx, fy;
+  if (fullscreen && FullScreenPicturePoint(mousex, mousey, &fx, &fy)) {
+    // The mode's picture is shown scaled over the screen, the frame centred in it.
+    x = fx < 0 ? 0 : static_cast<uint32>(fx);
+    y = fy < 0 ? 0 : static_cast<uint32>(fy);
+  } else if (!fullscreen) {
     if (ismaximized) {
       int cw, ch;
       plat::GetClientSize(&cw, &ch);

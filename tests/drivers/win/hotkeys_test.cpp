@@ -378,4 +378,22 @@ TEST_F(FrontHotKeysGame, ScrollLockCaptureTakesTheKeys) {
   EXPECT_EQ(status[0], 1);
 }
 
+// The barcode typed on the host keyboard reaches the reader on the expansion port, and the
+// game reads it (it keeps the 20 bytes at $0300).
+TEST_F(FrontHotKeysGame, TypedBarcodeReachesTheReader) {
+  UsrInputType[2] = SIFC_BWORLD;
+  ASSERT_TRUE(ALoad(ZORV_FIXTURE_DIR "/dev_barcode.nes"));
+  ASSERT_EQ(InputType[2], SIFC_BWORLD);
+  Step({DIK_F8});
+  Step({});
+  for (char c : std::string("4901234567894")) {
+    Step({c == '0' ? DIK_0 : DIK_1 + (c - '1')});
+    Step({});
+  }
+  Step({DIK_F8});
+  for (int f = 0; f < 3; f++) Step({});
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(RAM + 0x300), 20), "4901234567894SUNSOFT");
+  UsrInputType[2] = SIFC_NONE;
+}
+
 }  // namespace

@@ -5,9 +5,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "config.h"
 #include "configtab.h"
 #include "fronttest.h"
 #include "main.h"
@@ -16,6 +21,7 @@
 #include "plat.h"
 #include "drivers/win/video.h"
 #include "throttle.h"
+#include "window.h"
 
 namespace {
 
@@ -23,6 +29,9 @@ int presses;
 int waits;  // timer ticks spent waiting for the first frame of a loaded game
 bool gamewhenpressed;
 bool framewhenpressed;
+Qt::Key exitkey = Qt::Key_F12;
+int maxpresses = 0;
+int nicewhenpressed;  // when reached, the run is ended from outside and the test fails
 
 QWidget *MainWindow() {
   for (QWidget *w : QApplication::topLevelWidgets())
@@ -40,7 +49,12 @@ void PressExit(int) {
   if (GI && !framewhenpressed && waits++ < 50) return;
   presses++;
   gamewhenpressed = GI != nullptr;
-  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier));
+  nicewhenpressed = getpriority(PRIO_PROCESS, 0);
+  if (maxpresses && presses > maxpresses) {
+    EndProgram();
+    return;
+  }
+  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, exitkey, Qt::NoModifier));
 }
 
 std::string TestGame() {
@@ -79,6 +93,8 @@ class FrontRun : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "none", 1);
   }
   void TearDown() override {
+    exitkey = Qt::Key_F12;
+    maxpresses = 0;
     setenv("SDL_AUDIODRIVER", audiodriver.c_str(), 1);
     zorv_programfile.clear();
     zorv_idlesleep = 50;
@@ -163,6 +179,53 @@ TEST_F(FrontRun, NoFullScreenWithoutAGame) {
   EXPECT_EQ(fullscreen, 0);
   std::string bytes = fronttest::ReadFile(dir + "/zorv98.cfg");
   EXPECT_NE(bytes.find(std::string("\"fs\"\0\4\0\0\0\0\0\0\0", 12)), std::string::npos);
+}
+
+// Every number of a table (nested ones too) set to one extreme: v in every 32-bit word, d in
+// every double.
+void SetNumbers(const CFGSTRUCT *t, int32_t v, double d) {
+  for (; t->ptr; t++) {
+    if (!t->name) {
+      SetNumbers(static_cast<const CFGSTRUCT *>(t->ptr), v, d);
+    } else if (t->ptr == &winsizemulx || t->ptr == &winsizemuly || t->ptr == &saspectw ||
+               t->ptr == &saspecth) {
+      *static_cast<double *>(t->ptr) = d;
+    } else if (t->len > 0 && t->len % 4 == 0) {
+      for (int i = 0; i < t->len / 4; i++) static_cast<int32_t *>(t->ptr)[i] = v;
+    }
+  }
+}
+
+// Whatever the numbers of the configuration hold (and an empty base folder), the program
+// starts with a picture and Esc ends it (a question, when one is asked, answered Yes). Its
+// priority stays below the top, where an unthrottled loop starves the display server of
+// the time to deliver the keys; no folder is made at the root.
+TEST_F(FrontRun, ExtremeConfigurationStillExitsOnEscape) {
+  const std::string game = TestGame();
+  if (game.rfind("/nonexistent", 0) == 0) GTEST_SKIP() << "no test ROMs";
+  const struct {
+    int32_t v;
+    double d;
+  } cases[] = {{INT32_MAX, 1e308}, {INT32_MIN, -1e308}, {-1, 0.0}, {INT32_MAX, std::nan("")}};
+  struct stat st;
+  const bool rootcheats = stat("/cheats", &st) == 0;
+  for (const auto &c : cases) {
+    SetConfigDefaults();
+    SetNumbers(zorvconfig, c.v, c.d);
+    DOvers[5] = static_cast<char *>(calloc(1, 1));
+    ASSERT_EQ(SaveZORVConfig((dir + "/zorv98.cfg").c_str(), zorvconfig), 1);
+    SetConfigDefaults();
+    fronttest::HookDialogs();
+    fronttest::answers.assign(4, plat::Answer::Yes);
+    exitkey = Qt::Key_Escape;
+    maxpresses = 30;
+    EXPECT_EQ(RunProgram({"zorvane", game}), 0);
+    EXPECT_LE(presses, 1) << c.v;
+    EXPECT_TRUE(gamewhenpressed) << c.v;
+    EXPECT_TRUE(framewhenpressed) << c.v;
+    EXPECT_GT(nicewhenpressed, -20) << c.v;
+    EXPECT_EQ(stat("/cheats", &st) == 0, rootcheats) << c.v;
+  }
 }
 
 }  // namespace
