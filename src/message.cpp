@@ -3,6 +3,7 @@
 // bounded buffer, so a long file name can shorten a message but never overrun it.
 #include "message.h"
 #include <cstdarg>
+#include <cstdio>
 #include <string>
 #include "driver.h"
 
@@ -10,6 +11,7 @@
 // the log is complete even if the program dies right after a message.
 static FILE *logfile = nullptr;
 static FILE *logstream = nullptr;  // the host's stream in place of the file
+static std::string logpath = "stdout.txt";  // empty: no log file at all
 
 // The session's account of the log.
 static uint64 logged = 0;        // bytes appended
@@ -21,7 +23,8 @@ static bool diagoff = false;     // diagnostics are over their limit
 
 static FILE *LogTarget(void) {
   if (logstream) return logstream;
-  if (!logfile) logfile = std::fopen("stdout.txt", "ab");
+  if (logpath.empty()) return nullptr;
+  if (!logfile) logfile = std::fopen(logpath.c_str(), "ab");
   return logfile;  // null: the text has already reached the host
 }
 
@@ -137,3 +140,8 @@ void ZORV_CloseLogFile(void) {
 }
 
 void ZORV_SetLogStream(FILE *fp) { logstream = fp; }
+
+void ZORV_SetLogFile(const char *path) {
+  ZORV_CloseLogFile();
+  logpath = path ? path : "";
+}

@@ -22,3 +22,6 @@ void ZORV_CloseLogFile(void);
 // The log goes to fp, which stays the caller's, instead of "stdout.txt"; null returns to the
 // file. For hosts that show the messages on their own output.
 void ZORV_SetLogStream(FILE *fp);
+// Where "stdout.txt" goes: the file at path (the host's base folder, say), or no file at all for
+// an empty path; until a host says, the working folder's "stdout.txt".
+void ZORV_SetLogFile(const char *path);

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "hostinput.h"
-#include "main.h"
+#include "frontstate.h"
 #include "menu.h"
 #include "netconsole.h"
-#include "video.h"
+#include "display.h"
 #include "soundout.h"
 #include "throttle.h"
 #include "window.h"

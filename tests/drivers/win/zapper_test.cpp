@@ -5,7 +5,8 @@
 #include "bus.h"  // RAM
 #include "configtab.h"
 #include "driver.h"
-#include "drivers/win/video.h"
+#include "display.h"
+#include "events.h"
 #include "fronttest.h"
 #include "hostinput.h"
 #include "main.h"
@@ -38,15 +39,14 @@ class FrontZapper : public ::testing::Test {
     SetConfigDefaults();
     ParseGIInput(nullptr);
   }
-  // The mouse moved to client point (x, y) and clicked there; then the frames the game needs.
+  // The mouse moved to point (x, y) and clicked there (client pixels in a window, the mode's
+  // pixels in full screen, as the platform reports them); then the frames the game needs.
   static void Click(int x, int y) {
-    plat::Event move{};
-    move.type = plat::EventType::MouseMove;
+    plat::Event move{plat::EventType::MouseMove};
     move.x = x;
     move.y = y;
     AppWndProc(move);
-    plat::Event button{};
-    button.type = plat::EventType::MouseButton;
+    plat::Event button{plat::EventType::MouseButton};
     button.buttons = 1;
     AppWndProc(button);
     for (int f = 0; f < 3; f++) {
@@ -116,22 +116,15 @@ TEST_F(FrontZapper, ClickReachesTheGunInFullScreen) {
       ASSERT_EQ(SetVideoMode(1), 1);
       ASSERT_EQ(fullscreen, 1);
       static FullLayout l;
-      static int cw, ch, modew, modeh;
       ASSERT_TRUE(FullScreenLayout(vmod, &l));
-      plat::GetClientSize(&cw, &ch);
-      ASSERT_GT(cw, 0);
-      modew = md.x;
-      modeh = md.y;
       for (const Aim &a : kAims) {
         bool light = LightAt(a.x, a.y, [](int v, bool isx) {
-          // The frame's rectangle on the mode's picture, which fills the client area.
+          // The frame's rectangle on the mode's picture.
           bool scaled = l.drect[2] > l.drect[0];
           int left = isx ? (scaled ? l.drect[0] : l.x) : (scaled ? l.drect[1] : l.y);
           int width = clip ? 240 : 256;
           int scale = scaled ? (isx ? (l.drect[2] - l.drect[0]) / width : (l.drect[3] - l.drect[1]) / totallines) : 1;
-          int onmode = left + (isx ? v - (clip ? 8 : 0) : v - srendline) * scale + scale / 2;
-          int client = isx ? cw : ch, mode = isx ? modew : modeh;
-          return (onmode * client + client / 2) / mode;
+          return left + (isx ? v - (clip ? 8 : 0) : v - srendline) * scale + scale / 2;
         });
         EXPECT_EQ(light, a.light) << md.x << "x" << md.y << (clip ? " clipped" : "") << " at " << a.x << ","
                                   << a.y;

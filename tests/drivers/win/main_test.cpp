@@ -9,8 +9,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "config.h"
 #include "configtab.h"
@@ -19,7 +23,7 @@
 #include "menu.h"
 #include "msglog.h"
 #include "plat.h"
-#include "drivers/win/video.h"
+#include "display.h"
 #include "throttle.h"
 #include "window.h"
 
@@ -33,15 +37,10 @@ Qt::Key exitkey = Qt::Key_F12;
 int maxpresses = 0;
 int nicewhenpressed;  // when reached, the run is ended from outside and the test fails
 
-QWidget *MainWindow() {
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (qobject_cast<QMainWindow *>(w)) return w;
-  return nullptr;
-}
 
 // Presses F12 once the window is up, every 100 ms until the program ends.
 void PressExit(int) {
-  QWidget *w = MainWindow();
+  QWidget *w = fronttest::MainWindow();
   if (!w) return;
   int fw = 0, fh = 0;
   framewhenpressed = !plat::LastFrame(&fw, &fh).empty();
@@ -107,18 +106,21 @@ TEST_F(FrontRun, ConfigWrittenAtExitAndReadAtNextStart) {
   EXPECT_EQ(RunProgram({"zorvane", "-pal", "1", game}), 0);
   EXPECT_EQ(presses, 1);  // F12 ended it; the default asks no question
   EXPECT_EQ(GI, nullptr);
-  std::string cfg = dir + "/zorv98.cfg";
+  const std::string base = dir + "/data/zorvane";  // the program's folder holds no zorv98.cfg
+  std::string cfg = base + "/zorv98.cfg";
   struct stat st;
   ASSERT_EQ(stat(cfg.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   for (const char *d : {"cheats", "gameinfo", "sav", "zvs", "snaps"})
-    EXPECT_EQ(stat((dir + "/" + d).c_str(), &st), 0) << d;
+    EXPECT_EQ(stat((base + "/" + d).c_str(), &st), 0) << d;
+  char real[PATH_MAX];
+  const std::string stored = realpath(game.c_str(), real) ? real : game;
   std::string bytes = fronttest::ReadFile(cfg);
   EXPECT_NE(bytes.find(std::string("\"palyo\"\0\4\0\0\0\1\0\0\0", 15)), std::string::npos);
   const bool loaded = gamewhenpressed;
   if (loaded) {
     EXPECT_TRUE(framewhenpressed);
-    EXPECT_NE(bytes.find(std::string("rfiles[0]\0", 10) + std::string(1, char(game.size() + 1))),
+    EXPECT_NE(bytes.find(std::string("rfiles[0]\0", 10) + std::string(1, char(stored.size() + 1))),
               std::string::npos);
   } else {
     EXPECT_NE(LogView().find("Loading " + game), std::string::npos);
@@ -132,8 +134,85 @@ TEST_F(FrontRun, ConfigWrittenAtExitAndReadAtNextStart) {
   EXPECT_EQ(fullscreen, 0);
   if (loaded) {
     ASSERT_NE(rfiles[0], nullptr);
-    EXPECT_EQ(rfiles[0], game);
+    EXPECT_EQ(rfiles[0], stored);
   }
+}
+
+std::vector<std::string> Entries(const std::string &folder) {
+  std::vector<std::string> out;
+  if (DIR *d = opendir(folder.c_str())) {
+    while (dirent *e = readdir(d))
+      if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) out.push_back(e->d_name);
+    closedir(d);
+  }
+  return out;
+}
+
+// Saves and settings never land beside the program (a build folder) or in the folder it was
+// started from (here the game's); a program folder that already holds "zorv98.cfg" is a
+// portable copy. A game named relative to that folder is stored as one absolute entry.
+TEST_F(FrontRun, FilesKeptInTheBaseFolder) {
+  const std::string bin = dir + "/bin", work = dir + "/work", base = dir + "/data/zorvane";
+  ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
+  zorv_programfile = bin + "/zorvane";
+  fronttest::WriteFile(work + "/pads.nes", fronttest::ReadFile(ZORV_FIXTURE_DIR "/runner_pads.nes"));
+  char cwd[PATH_MAX], game[PATH_MAX];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_NE(realpath((work + "/pads.nes").c_str(), game), nullptr);
+  ASSERT_EQ(chdir(work.c_str()), 0);
+  EXPECT_EQ(RunProgram({"zorvane", "pads.nes"}), 0);
+  ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_EQ(Entries(bin), std::vector<std::string>{});
+  EXPECT_EQ(Entries(work), std::vector<std::string>{"pads.nes"});
+  ASSERT_NE(rfiles[0], nullptr);
+  EXPECT_STREQ(rfiles[0], game);
+  EXPECT_EQ(rfiles[1], nullptr);
+  struct stat st;
+  EXPECT_EQ(stat((base + "/zorv98.cfg").c_str(), &st), 0);
+  EXPECT_EQ(stat((base + "/stdout.txt").c_str(), &st), 0);  // the loader's "Loading ..." line
+
+  // The portable copy.
+  fronttest::WriteFile(bin + "/zorv98.cfg", "");
+  EXPECT_EQ(GetBaseDirectory(bin + "/zorvane"), bin);
+  EXPECT_EQ(GetBaseDirectory(work + "/zorvane"), base);
+  unsetenv("XDG_DATA_HOME");
+  setenv("HOME", dir.c_str(), 1);
+  EXPECT_EQ(GetBaseDirectory(work + "/zorvane"), dir + "/.local/share/zorvane");
+  EXPECT_EQ(stat((dir + "/.local/share/zorvane").c_str(), &st), 0);
+}
+
+// With no display to open the program says so and ends with status 1, instead of Qt aborting.
+TEST(FrontNoDisplay, MessageAndExitStatusOne) {
+  const std::string dir = fronttest::ScratchDir();  // the child's data folder
+  for (const char *display : {"", ":9876"}) {
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(err[1], 2);
+      close(err[0]);
+      unsetenv("QT_QPA_PLATFORM");
+      unsetenv("WAYLAND_DISPLAY");
+      setenv("DISPLAY", display, 1);
+      setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+      execl(ZORV_PROGRAM, ZORV_PROGRAM, static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    close(err[1]);
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    close(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << display << ": " << text;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << display;
+    EXPECT_NE(text.find("cannot open a display"), std::string::npos) << text;
+  }
+  struct stat st;
+  EXPECT_NE(stat((dir + "/data/zorvane/zorv98.cfg").c_str(), &st), 0);  // nothing saved
 }
 
 int blits;
