@@ -140,6 +140,8 @@ constexpr NewBoard bmap[] = {
     {12, Mapper12_Init},
     {13, CPROM_Init},
     {15, Mapper15_Init},
+    {16, Mapper16_Init},
+    {23, Mapper23_Init},
     {36, Mapper36_Init},
     {37, Mapper37_Init},
     {38, Mapper38_Init},
@@ -194,6 +196,7 @@ constexpr NewBoard bmap[] = {
     {149, SA0036_Init},
     {150, S74LS374N_Init},
     {152, Mapper152_Init},
+    {153, Mapper153_Init},
     {154, Mapper154_Init},
     {155, Mapper155_Init},
     {160, Mapper90_Init},
@@ -552,6 +555,10 @@ void iNESGI(int h) {
       if (iNESCart.Close) iNESCart.Close();
       FreeROM();
       if (MapClose) MapClose();
+      // An older board's hooks end with its game: a newer board loaded next never sees them.
+      MapperReset = nullptr;
+      MapStateRestore = nullptr;
+      MapClose = nullptr;
       // Nothing may keep pointing into the freed ROM.
       ResetCartMapping();
       break;

@@ -142,7 +142,7 @@ constexpr BoardRow bmap[] = {
     {"TF1201", UNLTF1201_Init, 0},
     {"GS-2004", BMCGS2004_Init, 0},
     {"KS7032", UNLKS7032_Init, 0},
-    {"T-230", nullptr, 0},                   // UNLT230_Init
+    {"T-230", UNLT230_Init, 0},
     {"190in1", BMC190in1_Init, 0},
     {"Ghostbusters63in1", BMCGhostbusters63in1_Init, 0},
     {"DREAMTECH01", DreamTech01_Init, 0},

@@ -181,7 +181,7 @@ TEST_F(UNIF, BoardByName) {
       {"nrom", false},       {"XYZ-NROM", false},     {"NES-", false},
       {"NE", false},         {"NROM-512", false},     {"NES-CNROM ", false},
       {"NES-SLROM", true},   {"TEK90", true},
-      {"T-230", false},  // in the table, its board not built yet
+      {"EWROM", false},  // in the table, its board not built yet
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.mapr);

@@ -35,7 +35,7 @@ void BMCGK192_Init(CartInfo *info);
 void Mapper200_Init(CartInfo *info);
 void BMC190in1_Init(CartInfo *info);
 
-// Multicarts and simple latch boards (latchcarts.cpp); 166 and 167 are older-style boards.
+// Multicarts and simple latch boards (latchcarts.cpp); 166 and 167 are in oldinits.h.
 void Novel_Init(CartInfo *info);
 void Supervision16_Init(CartInfo *info);
 void UNL8157_Init(CartInfo *info);
@@ -44,8 +44,6 @@ void Mapper185_Init(CartInfo *info);
 void Mapper188_Init(CartInfo *info);
 void MALEE_Init(CartInfo *info);
 void UNLEDU2000_Init(CartInfo *info);
-void Mapper166_init(void);
-void Mapper167_init(void);
 
 // Boards with 8 KiB PRG banks and small CHR registers (prg8k.cpp).
 void Mapper112_Init(CartInfo *info);
@@ -121,3 +119,10 @@ void Mapper68_Init(CartInfo *info);
 
 // Konami Q-tai (qtai.cpp).
 void Mapper190_Init(CartInfo *info);
+// Konami VRC2/VRC4 newer boards (vrc2_4.cpp).
+void Mapper23_Init(CartInfo *info);
+void UNLT230_Init(CartInfo *info);
+
+// Bandai FCG boards (bandai.cpp).
+void Mapper16_Init(CartInfo *info);
+void Mapper153_Init(CartInfo *info);

@@ -15,6 +15,7 @@
 //   EDU2000                 $8000-$FFFF: R                   $6000 8K RAM page R>>6, 32K R&$1F; 1scr 0
 #include <cstring>
 #include "boards/boards.h"
+#include "boards/oldinits.h"
 #include "bus.h"
 #include "ines.h"
 #include "memory.h"

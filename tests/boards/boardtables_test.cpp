@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "boards/boardbench.h"
+#include "bus.h"
+#include "zorv.h"
+#include "oldboards.h"
 #include "testhost.h"
 
 namespace {
@@ -75,6 +78,19 @@ TEST(BoardTables, EveryEntryReachesABoard) {
   if (kEveryEntryHasABoard) {
     EXPECT_EQ(missing, "") << "entries without a board";
   }
+}
+
+// An older board's reset hook must not outlive its game: a newer board loaded next would run it.
+TEST(BoardTables, OlderBoardHooksEndWithTheGame) {
+  ASSERT_TRUE(boardbench::Load({83, 16, 16, 0}));
+  EXPECT_NE(MapperReset, nullptr) << "board 83 has a reset hook";
+  boardbench::Close();
+  EXPECT_EQ(MapperReset, nullptr);
+  EXPECT_EQ(MapStateRestore, nullptr);
+  ASSERT_TRUE(boardbench::Load({57, 8, 8, 0}));
+  ResetNES();
+  EXPECT_EQ(ARead[0x6000](0x6000), 1) << "board 57's own reset ran";
+  boardbench::Close();
 }
 
 }  // namespace

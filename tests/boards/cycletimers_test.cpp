@@ -102,12 +102,12 @@ TEST(CycleTimers, CraftedCommandIsMasked) {
 
 TEST(CycleTimers, StateRoundTrip) {
   RunRoundTrips({
-      {"43", B(43, 8, 1), {{0x4022, 5}, {0x8122, 1}, {kCycles, 9}}, {{0x4022, 6}, {0x8122, 0}}},
+      {"43", B(43, 8, 1), {{0x4022, 5}, {0x8122, 1}, {kInstr, 9}}, {{0x4022, 6}, {0x8122, 0}}},
       {"108", B(108, 8, 1), {{0x8FFF, 3}}, {{0x8FFF, 5}}},
       {"142", B(142, 8, 1), {{0xE000, 4}, {0xF000, 9}, {0x8000, 0xF}, {0xB000, 0xF}, {0xC000, 0}},
        {{0xE000, 4}, {0xF000, 1}, {0x9000, 0}}},
-      {"SMB2J", U(UNLSMB2J_Init, 4, 1), {{0x4022, 0}, {0x4122, 1}, {kCycles, 200}}, {{0x4022, 1}, {0x4122, 0}}},
-      {"3D-BLOCK", U(UNL3DBlock_Init, 2, 1), {{kReset, 0}, {0x4E00, 1}, {kCycles, 3}}, Cat({std::vector<boardbench::Step>(20, {kReset, 0}), {{0x4E00, 2}}})},
+      {"SMB2J", U(UNLSMB2J_Init, 4, 1), {{0x4022, 0}, {0x4122, 1}, {kInstr, 200}}, {{0x4022, 1}, {0x4122, 0}}},
+      {"3D-BLOCK", U(UNL3DBlock_Init, 2, 1), {{kReset, 0}, {0x4E00, 1}, {kInstr, 3}}, Cat({std::vector<boardbench::Step>(20, {kReset, 0}), {{0x4E00, 2}}})},
   });
 }
 

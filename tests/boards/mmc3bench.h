@@ -12,18 +12,20 @@ namespace mmc3bench {
 // A script step: a bus write; (addr kClock) one scanline clock, after which the IRQ line is
 // recorded as '1' or '0'; (kSample) the IRQ line recorded without a clock; (kReset, kPower) the
 // console's reset or power-on; (kRead | A) a read of A recorded as "[xx]"; (kFetch | A) the PPU
-// fetching from address A (the board's PPU hook).
+// fetching from address A (the board's PPU hook); (kCycles | n) n CPU cycles given one at a time
+// to the board's cycle hook, after which the IRQ line is recorded; (kInstr) one instruction of
+// `value` cycles given to the cycle hook at once, then the IRQ line recorded; (kLine2) the second
+// per-line hook, then the IRQ line recorded; (kLine | n) scanline = n.
 constexpr uint32 kClock = 0x10000;
 constexpr uint32 kSample = 0x10001;
 constexpr uint32 kReset = 0x10002;
 constexpr uint32 kPower = 0x10003;
-// (kCycles) the processor's cycle hook called with `value` cycles, then the IRQ line recorded;
-// (kLine2) the second per-line hook, then the IRQ line recorded; (kLine | n) scanline = n.
-constexpr uint32 kCycles = 0x10004;
-constexpr uint32 kLine2 = 0x10005;
-constexpr uint32 kLine = 0x80000;
 constexpr uint32 kRead = 0x20000;
 constexpr uint32 kFetch = 0x40000;
+constexpr uint32 kCycles = 0x80000;
+constexpr uint32 kInstr = 0x10004;
+constexpr uint32 kLine2 = 0x10005;
+constexpr uint32 kLine = 0x100000;
 struct Op {
   uint32 addr;
   uint8 value;
@@ -44,7 +46,8 @@ bool StartUNIF(const std::vector<boardbench::UnifChunk> &chunks);
 // Like boardbench::View, with bank numbers taken from where the page tables point, so banks
 // past 255 show their whole number: "P:<byte at $6000>,<banks at $8000-$E000>
 // C:<8 pattern pages> N:<4 slots>". A bank of another chip than 0 shows as "<chip>:<bank>",
-// a page of RAM as "r<page>", an unmapped window as "-".
+// a page of RAM as "r<page>" (the older boards' CHR RAM too, and "x<page>" for their extra
+// RAM), an unmapped window as "-".
 std::string View();
 
 struct Row {
@@ -71,11 +74,12 @@ uint8 *StateRow(const char *tag);
 // Every row's tag, in order; a nested list's rows in its place.
 std::vector<std::string> Tags();
 
-// What the game sees: banks (View), the given CPU reads (peeked), the contents of work RAM and
-// of every RAM chip, and the IRQ line over 40 line clocks and over 40 calls of the cycle hook
-// (lowered after each rise).
+// What the game sees: banks (View), the given CPU reads (peeked), the contents of work RAM, of
+// every RAM chip and of the older boards' saved RAM areas, and the IRQ line over 40 clocks and
+// over 10,000 CPU cycles (lowered after each rise).
 std::string Probe(const std::vector<uint32> &reads = {});
-// Fills work RAM, every CHR RAM chip and every PRG RAM chip with a pattern from seed.
+// Fills work RAM, every CHR RAM chip, every PRG RAM chip and the older boards' saved RAM areas
+// with a pattern from seed.
 void Scribble(uint8 seed);
 
 struct RoundTrip {
@@ -84,9 +88,13 @@ struct RoundTrip {
   std::vector<boardbench::Step> setup;   // the state that is saved (kClock steps clock)
   std::vector<boardbench::Step> change;  // writes that change every register afterwards
   std::vector<uint32> reads = {};        // protection or register read-backs to compare
+  // Writes made before every look, whose effect depends on registers the game cannot see
+  // otherwise (a command index, a mode, the other half of a register).
+  std::vector<boardbench::Step> after = {};
 };
 // Per row: start, set up, save; change everything (registers and memory); restore; everything the
-// game sees is as it was when saved. Also checks that the tags are unique.
+// game sees (after the `after` writes) is as it was when saved. Also checks that the tags are
+// unique.
 void RunRoundTrips(const std::vector<RoundTrip> &rows);
 
 // ---- Shorthands for the tables ----
@@ -98,7 +106,8 @@ Board U(void (*init)(CartInfo *), uint32 prg16, uint32 chr8);
 inline constexpr Op C{kClock, 0}, S{kSample, 0}, RESET{kReset, 0}, POWER{kPower, 0};
 inline Op R(uint32 a) { return {kRead | a, 0}; }
 inline Op F(uint32 a) { return {kFetch | a, 0}; }
-inline Op CY(uint8 cycles) { return {kCycles, cycles}; }
+inline Op Cy(uint32 n) { return {kCycles | n, 0}; }
+inline Op CY(uint8 cycles) { return {kInstr, cycles}; }
 inline Op L(int line) { return {kLine | uint32(line), 0}; }
 inline constexpr Op C2{kLine2, 0};
 // The eight pattern pages of 8 KiB bank b, or of two 4 KiB banks, as View() names them; `pre`
