@@ -627,7 +627,7 @@ static void M15Close(void) {
 }
 static void M15Restore(int version) { Sync15(); }
 
-// "LATCHEA" and "LATCHED" would both be saved as LATC: the data latch is "LTCD".
+// "LATCHEA" and "LATCHED" cut to the same tag; the registry gives the data latch its own.
 void Mapper15_Init(CartInfo *info) {
   info->Power = M15Power;
   info->Reset = M15Reset;
@@ -641,6 +641,6 @@ void Mapper15_Init(CartInfo *info) {
     info->SaveGameLen[0] = WRAMSIZE;
   }
   AddExState(&latchea15, 2, 1, "LATCHEA");
-  AddExState(&latched15, 1, 0, "LTCD");
+  AddExState(&latched15, 1, 0, "LATCHED");
   AddExState(WRAM15, WRAMSIZE, 0, "WRAM");
 }

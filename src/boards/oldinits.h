@@ -85,3 +85,5 @@ void Mapper64_init(void);
 // Multicarts 166 and 167 (latchcarts.cpp).
 void Mapper166_init(void);
 void Mapper167_init(void);
+// Konami VRC7 (vrc7.cpp).
+void Mapper85_init(void);

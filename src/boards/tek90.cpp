@@ -332,8 +332,8 @@ static void M90Restore(int version) {
   mira();
 }
 
-// IRQPRESIZE and CHRLATCH would cut to the tags of IRQPRE and CHRL: they get their own, and all
-// eight low CHR bytes are saved.
+// IRQPRESIZE and CHRL cut to the tags of IRQPRE and CHRLATCH; the registry gives each later row
+// a tag of its own. All eight low CHR bytes are saved.
 static void M90Init(CartInfo *info, int m209, int m211) {
   is209 = m209;
   is211 = m211;
@@ -349,7 +349,7 @@ static void M90Init(CartInfo *info, int m209, int m211) {
   GameStateRestore = M90Restore;
   AddExState(&IRQMode, 1, 0, "IRQMODE");
   AddExState(&IRQPre, 1, 0, "IRQPRE");
-  AddExState(&IRQPreSize, 1, 0, "IPSZ");
+  AddExState(&IRQPreSize, 1, 0, "IRQPRESIZE");
   AddExState(&IRQCount, 1, 0, "IRQC");
   AddExState(&IRQXOR, 1, 0, "IRQXOR");
   AddExState(&IRQa, 1, 0, "IRQa");
@@ -358,7 +358,7 @@ static void M90Init(CartInfo *info, int m209, int m211) {
   AddExState(tkcom, 4, 0, "TKCO");
   AddExState(prgb, 4, 0, "PRGB");
   AddExState(chr, 2, 0, "CHRLATCH");
-  AddExState(chrlow, 8, 0, "CLOW");
+  AddExState(chrlow, 8, 0, "CHRL");
   AddExState(chrhigh, 8, 0, "CHRH");
   AddExState(&names[0], 2, 1, "NMS0");
   AddExState(&names[1], 2, 1, "NMS1");

@@ -2,6 +2,8 @@
 // 235, Ghostbusters63in1, N625092 (221), T-262, GS-2004, 222, 15.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "boards/boards.h"
 #include "boards/mmc3bench.h"
 #include "bus.h"
@@ -144,7 +146,9 @@ TEST(Multicarts, Board15WorkRamIsBattery) {
   ASSERT_TRUE(Start(B(15, 8, 1, 2)));
   EXPECT_EQ(iNESCart.SaveGame[0], StateRow("WRAM"));
   EXPECT_EQ(iNESCart.SaveGameLen[0], 8192u);
-  EXPECT_NE(StateRow("LATC"), StateRow("LTCD")) << "both latches have tags of their own";
+  const std::vector<std::string> tags = Tags();
+  EXPECT_EQ(tags.size(), 3u);
+  EXPECT_EQ(std::set<std::string>(tags.begin(), tags.end()).size(), 3u) << "both latches have tags of their own";
   boardbench::Close();
 }
 
