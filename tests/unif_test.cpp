@@ -181,7 +181,7 @@ TEST_F(UNIF, BoardByName) {
       {"nrom", false},       {"XYZ-NROM", false},     {"NES-", false},
       {"NE", false},         {"NROM-512", false},     {"NES-CNROM ", false},
       {"NES-SLROM", true},   {"TEK90", true},
-      {"EWROM", false},  // in the table, its board not built yet
+      {"EWROM", true},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.mapr);
