@@ -1,6 +1,5 @@
-// Every iNES mapper number and UNIF board name the loaders list reaches a board. Entries whose
-// board is still missing are listed; once every board has landed, kEveryEntryHasABoard makes
-// any such entry a failure.
+// Every iNES mapper number and UNIF board name the loaders list reaches a board; an entry
+// without one fails and is listed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,8 +12,6 @@
 #include "testhost.h"
 
 namespace {
-
-constexpr bool kEveryEntryHasABoard = false;
 
 // The newer boards by number, then the older boards by number.
 constexpr int kNumbers[] = {
@@ -75,9 +72,7 @@ TEST(BoardTables, EveryEntryReachesABoard) {
   }
   RecordProperty("missing", missing);
   if (!missing.empty()) std::printf("Entries without a board:%s\n", missing.c_str());
-  if (kEveryEntryHasABoard) {
-    EXPECT_EQ(missing, "") << "entries without a board";
-  }
+  EXPECT_EQ(missing, "") << "entries without a board";
 }
 
 // An older board's reset hook must not outlive its game: a newer board loaded next would run it.
