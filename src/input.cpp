@@ -8,6 +8,7 @@
 #include <iterator>
 #include "input.h"
 #include "bus.h"
+#include "fds.h"
 #include "git.h"
 #include "input/share.h"
 #include "netplay.h"
@@ -182,10 +183,9 @@ void ZORV_DoSimpleCommand(int cmd) {
     case ZORVNPCMD_VSUNIDIP0 + 5:
     case ZORVNPCMD_VSUNIDIP0 + 6:
     case ZORVNPCMD_VSUNIDIP0 + 7: ZORV_VSUniToggleDIP(cmd - ZORVNPCMD_VSUNIDIP0); break;
-    // Disk insert, eject and side select: no disk drive in this build, so nothing to do.
-    case ZORVNPCMD_FDSINSERT:
-    case ZORVNPCMD_FDSEJECT:
-    case ZORVNPCMD_FDSSELECT: break;
+    case ZORVNPCMD_FDSINSERT: ZORV_FDSInsert(0); break;
+    case ZORVNPCMD_FDSEJECT: ZORV_FDSEject(); break;
+    case ZORVNPCMD_FDSSELECT: ZORV_FDSSelect(); break;
     default: break;
   }
 }

@@ -1,5 +1,6 @@
 // The chain of game loaders, offered an opened file in this order; the first that accepts wins.
 #include "loaders.h"
+#include "fds.h"
 #include "ines.h"
 #include "unif.h"
 
@@ -7,5 +8,6 @@ const GameLoader ZORV_Loaders[] = {
     iNESLoad,
     // The NSF loader goes here, between iNES and UNIF.
     UNIFLoad,
+    FDSLoad,
     nullptr,  // end of the chain
 };

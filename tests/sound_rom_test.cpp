@@ -33,47 +33,13 @@ class SoundRom : public ::testing::TestWithParam<RomCase> {
   }
 };
 
-uint32 Get32(const std::string &b, size_t o) {
-  return uint8(b[o]) | (uint8(b[o + 1]) << 8) | (uint8(b[o + 2]) << 16) | (uint32(uint8(b[o + 3])) << 24);
-}
-
-// Emulates `frames` frames with the sound log on; returns the logged samples, checking the file.
-std::vector<int32> Logged(const RomCase &c, int frames, size_t *emitted) {
-  testhost::TempDir dir;
-  const std::string fn = dir / "tone.wav";
-  ZORVI_Sound(static_cast<int>(c.rate));
-  ZORVI_SetSoundQuality(c.q);
-  std::string path = std::string(ZORV_FIXTURE_DIR) + "/" + c.rom + ".nes";
-  EXPECT_TRUE(runner::Load(path.c_str())) << path;
-  EXPECT_EQ(ZORVI_BeginWaveRecord(fn.c_str()), 1);
-  *emitted = 0;
-  for (int i = 0; i < frames; i++) {
-    uint8 *gfx;
-    int32 *sound;
-    int32 n = 0;
-    ZORVI_Emulate(&gfx, &sound, &n, 0);
-    *emitted += n;
-  }
-  EXPECT_EQ(ZORVI_EndWaveRecord(), 1);
-  const std::string b = testhost::ReadFile(fn);
-  std::vector<int32> s;
-  if (b.size() < 44 || b.compare(0, 4, "RIFF") || b.compare(8, 8, "WAVEfmt ") || b.compare(36, 4, "data")) {
-    ADD_FAILURE() << "not a RIFF WAVE file";
-    return s;
-  }
-  EXPECT_EQ(Get32(b, 4), b.size() - 8);
-  EXPECT_EQ(Get32(b, 24), c.rate);
-  EXPECT_EQ(Get32(b, 40), b.size() - 44);
-  for (size_t o = 44; o + 1 < b.size(); o += 2) s.push_back(int16(uint8(b[o]) | (uint8(b[o + 1]) << 8)));
-  return s;
-}
-
 }  // namespace
 
 TEST_P(SoundRom, ToneInTheLog) {
   const RomCase c = GetParam();
   size_t emitted = 0;
-  std::vector<int32> s = Logged(c, 60, &emitted);
+  std::vector<int32> s =
+      apu::LogGame(std::string(ZORV_FIXTURE_DIR) + "/" + c.rom + ".nes", c.rate, c.q, 60, &emitted);
   ASSERT_EQ(s.size(), emitted);
   s.erase(s.begin(), s.begin() + std::min<size_t>(s.size(), c.rate / 6));  // settling
   ASSERT_GT(apu::Rms(s), 1000.0);
