@@ -13,8 +13,10 @@
 #include "git.h"
 #include "input.h"
 #include "md5.h"
+#include "movie.h"
 #include "savestate.h"
 #include "soundharness.h"
+#include "state_env.h"
 #include "tempdir.h"
 #include "testhost.h"
 #include "x6502.h"
@@ -23,6 +25,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using stateenv::Frames;
+using stateenv::LoadBytes;
+using stateenv::StateBytes;
 constexpr size_t kSide = 65500;
 
 std::string Fixture(const std::string &name) {
@@ -77,15 +82,6 @@ std::string Md5(const std::string &b) {
 uint8 R(uint32 a) { return ARead[a](a); }
 void W(uint32 a, uint8 v) { BWrite[a](a, v); }
 
-void Frames(int n) {
-  for (int i = 0; i < n; i++) {
-    uint8 *gfx;
-    int32 *sound;
-    int32 count;
-    ZORVI_Emulate(&gfx, &sound, &count, 0);
-  }
-}
-
 // The first n bytes of the inserted side, read through the drive from its start.
 std::string DriveBytes(size_t n) {
   W(0x4025, 0x06);
@@ -94,26 +90,7 @@ std::string DriveBytes(size_t n) {
   return s;
 }
 
-// States in memory, and their extra rows by tag.
-std::string SaveState() {
-  FILE *f = std::tmpfile();
-  EXPECT_EQ(ZORVSS_SaveFP(f), 1);
-  std::string b;
-  std::rewind(f);
-  for (int c; (c = std::fgetc(f)) != EOF;) b += char(c);
-  std::fclose(f);
-  return b;
-}
-
-int LoadState(const std::string &b) {
-  FILE *f = std::tmpfile();
-  std::fwrite(b.data(), 1, b.size(), f);
-  std::rewind(f);
-  const int r = ZORVSS_LoadFP(f);
-  std::fclose(f);
-  return r;
-}
-
+// The game's rows of a state, by tag.
 uint32 Le32(const std::string &b, size_t o) { return apu::Get32(b, o); }
 void PutLe32(std::string &b, size_t o, uint32 v) {
   for (int i = 0; i < 4; i++) b[o + i] = char(v >> (8 * i));
@@ -307,5 +284,227 @@ TEST_F(Fds, DiskSaveFailuresKeepTheOldFile) {
   EXPECT_TRUE(HasError("Error saving FDS image!"));
   EXPECT_EQ(testhost::ReadFile(savename), image);
 }
+
+// ---- The player's commands, as the program sees them at $4032 ----
+
+struct CommandStep {
+  const char *what;
+  void (*act)();
+  uint8 status;         // $4032 bits 0-2 afterwards
+  const char *message;  // the on-screen message, or "" for none
+};
+
+TEST_F(Fds, DiskCommandsReachTheDriveStatus) {
+  ASSERT_TRUE(Load(Header(2) + FillSide('\x11') + FillSide('\x22')));
+  const std::vector<CommandStep> steps = {
+      {"power-on inserts side A", [] {}, 2, ""},
+      {"motor on, out of reset: ready", [] { W(0x4025, 0x01); }, 0, ""},
+      {"select with a side in", [] { ZORVI_FDSSelect(); }, 0, "Eject disk before selecting."},
+      {"insert ejects", [] { ZORVI_FDSInsert(); }, 7, "Disk 0 Side A Ejected"},
+      {"select", [] { ZORVI_FDSSelect(); }, 7, "Disk 0 Side B Selected"},
+      {"insert", [] { ZORVI_FDSInsert(); }, 0, "Disk 0 Side B Inserted"},
+      {"eject", [] { ZORVI_FDSEject(); }, 7, ""},
+      {"select wraps", [] { ZORVI_FDSSelect(); }, 7, "Disk 0 Side A Selected"},
+      {"head reset: not ready", [] { ZORVI_FDSInsert(); W(0x4025, 0x03); }, 2, "Disk 0 Side A Inserted"},
+  };
+  for (const CommandStep &c : steps) {
+    SCOPED_TRACE(c.what);
+    c.act();
+    X.DB = 0xA8;
+    EXPECT_EQ(R(0x4032), 0xA8 | c.status);
+    if (*c.message) EXPECT_TRUE(stateenv::Shows(c.message));
+  }
+  EXPECT_EQ(DriveBytes(20).substr(15), std::string(5, '\x11'));
+  // Through the command queue: the same codes as movies and network play use.
+  ZORV_QSimpleCommand(ZORVNPCMD_FDSEJECT);
+  ZORV_QSimpleCommand(ZORVNPCMD_FDSSELECT);
+  ZORV_QSimpleCommand(ZORVNPCMD_FDSINSERT);
+  EXPECT_EQ(DriveBytes(20).substr(15), std::string(5, '\x22'));
+}
+
+// A movie replays the player's disk commands.
+TEST_F(Fds, MoviesReplayDiskCommands) {
+  uint32 pads = 0;
+  ZORVI_SetInput(0, 1, &pads, 0);
+  ASSERT_TRUE(Load(Header(2) + FillSide('\x11') + FillSide('\x22')));
+  Frames(2);
+  const std::string fn = dir_ / "disk.zvm";
+  ZORVI_SaveMovie(stateenv::Arg(fn));
+  ASSERT_TRUE(ZORVMOV_IsRecording());
+  Frames(2);
+  ZORVI_FDSEject();
+  Frames(1);
+  ZORVI_FDSSelect();
+  ZORVI_FDSInsert();
+  Frames(2);
+  ZORVI_SaveMovie(nullptr);
+  EXPECT_EQ(DriveBytes(20).substr(15), std::string(5, '\x22'));
+
+  ZORVI_LoadMovie(stateenv::Arg(fn));
+  ASSERT_TRUE(ZORVMOV_IsPlaying());
+  EXPECT_EQ(DriveBytes(20).substr(15), std::string(5, '\x11')) << "the movie starts on side A";
+  Frames(10);
+  EXPECT_EQ(DriveBytes(20).substr(15), std::string(5, '\x22'));
+  ZORVI_SetInput(0, 0, nullptr, 0);
+}
+
+// ---- Drive registers and interrupts ----
+
+TEST_F(Fds, TimerAndTransferInterrupts) {
+  ASSERT_TRUE(Load(FillSide('\x11')));
+  X.IRQlow = 0;
+  // Timer: 16 cycles, repeating.
+  W(0x4020, 0x10);
+  W(0x4021, 0x00);
+  W(0x4022, 0x03);
+  MapIRQHook(15);
+  EXPECT_EQ(X.IRQlow & ZORV_IQEXT, 0u);
+  MapIRQHook(1);
+  EXPECT_EQ(X.IRQlow & ZORV_IQEXT, uint32(ZORV_IQEXT));
+  EXPECT_EQ(R(0x4030), 0x01);
+  EXPECT_EQ(X.IRQlow & ZORV_IQEXT, 0u);
+  MapIRQHook(16);
+  EXPECT_EQ(R(0x4030), 0x01) << "the repeating timer reloads";
+  // One-shot: fires once, then stops.
+  W(0x4022, 0x02);
+  MapIRQHook(16);
+  EXPECT_EQ(R(0x4030), 0x01);
+  MapIRQHook(64);
+  EXPECT_EQ(R(0x4030), 0x00);
+  // Transfer: 200 cycles after the start, then 150 after each byte; only with bit 7.
+  W(0x4025, 0x46);
+  MapIRQHook(400);
+  EXPECT_EQ(R(0x4030), 0x00);
+  W(0x4025, 0xC6);
+  MapIRQHook(199);
+  EXPECT_EQ(X.IRQlow & ZORV_IQEXT2, 0u);
+  MapIRQHook(1);
+  EXPECT_EQ(X.IRQlow & ZORV_IQEXT2, uint32(ZORV_IQEXT2));
+  EXPECT_EQ(R(0x4031), 0x01);
+  EXPECT_EQ(X.IRQlow & ZORV_IQEXT2, 0u) << "a data read acknowledges";
+  MapIRQHook(150);
+  W(0x4022, 0x02);  // a timer interrupt too: one $4030 read acknowledges both
+  W(0x4020, 0x01);
+  W(0x4022, 0x02);
+  MapIRQHook(1);
+  EXPECT_EQ(R(0x4030), 0x03);
+  EXPECT_EQ(X.IRQlow & (ZORV_IQEXT | ZORV_IQEXT2), 0u);
+  EXPECT_EQ(R(0x4033), 0x80);
+}
+
+TEST_F(Fds, HeadStaysOnTheSide) {
+  std::string side = FillSide('\x11');
+  side[kSide - 501] = '\x77';  // the last position the head reaches, 64999
+  ASSERT_TRUE(Load(side));
+  // Stopping the transfer at the start of the side steps back over the CRC: not below 0.
+  W(0x4025, 0x46);
+  W(0x4025, 0x04);
+  EXPECT_EQ(R(0x4031), 0x01);
+  W(0x4025, 0x06);
+  for (uint32 i = 0; i < 64999; i++) R(0x4031);
+  EXPECT_EQ(R(0x4031), 0x77);
+  EXPECT_EQ(R(0x4031), 0x77) << "the head stops at 64999";
+  // Writes: the first two after write mode are dropped; none before position 2.
+  W(0x4023, 0x01);
+  W(0x4025, 0x02);  // head to 0, write mode
+  W(0x4024, 0xEE);
+  W(0x4024, 0xEE);
+  W(0x4024, 0xEE);  // at head 0: nothing
+  R(0x4031);
+  R(0x4031);
+  W(0x4024, 0xEE);  // head 2: position 0
+  W(0x4025, 0x06);
+  EXPECT_EQ(DriveBytes(2), "\xEE*");
+}
+
+// ---- Save states ----
+
+TEST_F(Fds, StatesRestoreTheSidesExactly) {
+  const std::string side = ProgramSide(Fixture("fds_disk"));
+  const std::string image = side + FillSide('\x33');
+  std::string want = side;
+  want.replace(1001, 4, "ZORV");
+  want += FillSide('\x33');
+  ASSERT_TRUE(Load(image));
+  const std::string savename = DiskSaveName();
+  Frames(30);
+  ASSERT_EQ(RAM[0xF0], 0xA5);
+  const std::string st = StateBytes();
+  // The game's side rows hold differences from the image: all zero but the change.
+  EditGameRows(st, [](const char *tag, std::string &data) {
+    if (std::string(tag) == "DDT0") {
+      std::string d(kSide, '\0');
+      d.replace(1001, 4, "ZORV");
+      EXPECT_EQ(data, d);
+    }
+    return true;
+  });
+  ZORVI_CloseGame();
+  EXPECT_EQ(testhost::ReadFile(savename), want) << "the sides are whole again after the save";
+  fs::remove(savename);
+
+  // Into a fresh load of the image (no disk-save file): the change is back and saved at close.
+  ASSERT_TRUE(Load(image));
+  ASSERT_EQ(LoadBytes(st), 1);
+  ZORVI_CloseGame();
+  EXPECT_EQ(testhost::ReadFile(savename), want);
+  fs::remove(savename);
+
+  // A state without side rows leaves the sides as they are.
+  const std::string nosides = EditGameRows(st, [](const char *tag, std::string &) {
+    return std::string(tag, 3) != "DDT";
+  });
+  ASSERT_TRUE(Load(image));
+  Frames(30);
+  ASSERT_EQ(LoadBytes(nosides), 1);
+  ZORVI_CloseGame();
+  EXPECT_EQ(testhost::ReadFile(savename), want);
+}
+
+TEST_F(Fds, HostileStateRowsAreBroughtIntoRange) {
+  ASSERT_TRUE(Load(FillSide('\x11') + FillSide('\x22')));
+  ZORVI_Sound(48000);
+  ZORVI_SetSoundQuality(1);
+  Frames(2);
+  const std::string st = EditGameRows(StateBytes(), [](const char *tag, std::string &data) {
+    const std::string t(tag);
+    if (t == "INDI" || t == "SELD" || t == "DPTR" || t == "B68" || t == "B66" || t == "CLOC" ||
+        t == "WAVE" || t == "AMPL")
+      data.assign(data.size(), '\xFF');
+    if (t == "SPSG") data.assign(data.size(), '\x7F');  // channel on, volume envelope on
+    return true;
+  });
+  ASSERT_EQ(LoadBytes(st), 1);
+  X.DB = 0;
+  EXPECT_EQ(R(0x4032) & 7, 7) << "no such side: none inserted";
+  ZORVI_FDSInsert();
+  EXPECT_EQ(R(0x4032) & 1, 0);
+  EXPECT_EQ(R(0x4031), 0x11) << "the selection became a side that exists";
+  ZORVI_SetSoundQuality(0);
+  ASSERT_EQ(LoadBytes(st), 1);
+  W(0x4025, 0x00);
+  for (int i = 0; i < 70000; i++) R(0x4031);  // the head never leaves the side
+  Frames(3);
+}
+
+// ---- The wavetable channel ----
+
+class FdsWave : public Fds, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FdsWave, SineAtItsPitchInTheLog) {
+  const uint32 rate = 48000;
+  const std::string fn = Image(ProgramSide(Fixture("fds_wave")));
+  size_t emitted = 0;
+  std::vector<int32> s = apu::LogGame(fn, rate, GetParam(), 60, &emitted);
+  ASSERT_EQ(s.size(), emitted);
+  s.erase(s.begin(), s.begin() + rate / 3);  // the BIOS loads the program first
+  ASSERT_GT(apu::Rms(s), 1000.0);
+  EXPECT_NEAR(apu::Pitch(s, rate), 1789772.727 * 1031 / 4194304, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Qualities, FdsWave, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int> &i) {
+                           return "q" + std::to_string(i.param);
+                         });
 
 }  // namespace
