@@ -239,7 +239,11 @@ void FDSStateRestore(int version) {
   if (InDisk != kNoDisk && InDisk >= TotalSides) InDisk = kNoDisk;
   if (SelectDisk >= TotalSides) SelectDisk = 0;
   if (DiskPtr > kLastHead) DiskPtr = kLastHead;
+  // The timer is 16 bits wide and never stands below 0 between instructions.
+  IRQLatch &= 0xFFFF;
+  IRQCount &= 0xFFFF;
   IRQa &= 3;
+  if (DiskSeekIRQ > 200) DiskSeekIRQ = 200;
   if (writeskip > 2) writeskip = 2;
   FDSSoundStateRestore();
 }
@@ -247,8 +251,7 @@ void FDSStateRestore(int version) {
 void AddStateRows(void) {
   FDSSoundStateAdd();
   for (int i = 0; i < TotalSides; i++) {
-    char tag[8];
-    std::snprintf(tag, sizeof tag, "DDT%d", i);
+    const char tag[5] = {'D', 'D', 'T', static_cast<char>('0' + i), '\0'};
     AddExState(diskdata[i], kSideSize, 0, tag);
   }
   AddExState(FDSRAM, 32768, 0, "FDSR");

@@ -312,7 +312,9 @@ TEST_F(Fds, DiskCommandsReachTheDriveStatus) {
     c.act();
     X.DB = 0xA8;
     EXPECT_EQ(R(0x4032), 0xA8 | c.status);
-    if (*c.message) EXPECT_TRUE(stateenv::Shows(c.message));
+    if (*c.message) {
+      EXPECT_TRUE(stateenv::Shows(c.message));
+    }
   }
   EXPECT_EQ(DriveBytes(20).substr(15), std::string(5, '\x11'));
   // Through the command queue: the same codes as movies and network play use.
@@ -472,6 +474,8 @@ TEST_F(Fds, HostileStateRowsAreBroughtIntoRange) {
         t == "WAVE" || t == "AMPL")
       data.assign(data.size(), '\xFF');
     if (t == "SPSG") data.assign(data.size(), '\x7F');  // channel on, volume envelope on
+    if (t == "IRQC" || t == "IQL1") data.assign("\x10\0\0\x80", 4);  // negative
+    if (t == "IRQA") data.assign(1, 3);
     return true;
   });
   ASSERT_EQ(LoadBytes(st), 1);
@@ -485,6 +489,7 @@ TEST_F(Fds, HostileStateRowsAreBroughtIntoRange) {
   W(0x4025, 0x00);
   for (int i = 0; i < 70000; i++) R(0x4031);  // the head never leaves the side
   Frames(3);
+  EXPECT_EQ(R(0x4030) & 1, 1) << "the timer ran from its 16 bits";
 }
 
 // ---- The wavetable channel ----
