@@ -441,8 +441,13 @@ TEST_F(Fds, StatesRestoreTheSidesExactly) {
     }
     return true;
   });
+  // A save that fails on the way out also leaves the sides whole.
+  FILE *ro = std::fopen((dir_ / "game.fds").c_str(), "rb");
+  ASSERT_NE(ro, nullptr);
+  EXPECT_EQ(ZORVSS_SaveFP(ro), 0);
+  std::fclose(ro);
   ZORVI_CloseGame();
-  EXPECT_EQ(testhost::ReadFile(savename), want) << "the sides are whole again after the save";
+  EXPECT_EQ(testhost::ReadFile(savename), want) << "the sides are whole again after the saves";
   fs::remove(savename);
 
   // Into a fresh load of the image (no disk-save file): the change is back and saved at close.
@@ -494,22 +499,34 @@ TEST_F(Fds, HostileStateRowsAreBroughtIntoRange) {
 
 // ---- The wavetable channel ----
 
-class FdsWave : public Fds, public ::testing::WithParamInterface<int> {};
+struct WaveCase {
+  int q;
+  bool modulated;
+};
+
+class FdsWave : public Fds, public ::testing::WithParamInterface<WaveCase> {};
 
 TEST_P(FdsWave, SineAtItsPitchInTheLog) {
   const uint32 rate = 48000;
-  const std::string fn = Image(ProgramSide(Fixture("fds_wave")));
+  std::string program = Fixture("fds_wave");
+  program.back() = GetParam().modulated ? 1 : 0;
+  const std::string fn = Image(ProgramSide(program));
   size_t emitted = 0;
-  std::vector<int32> s = apu::LogGame(fn, rate, GetParam(), 60, &emitted);
+  std::vector<int32> s = apu::LogGame(fn, rate, GetParam().q, 60, &emitted);
   ASSERT_EQ(s.size(), emitted);
   s.erase(s.begin(), s.begin() + rate / 3);  // the BIOS loads the program first
   ASSERT_GT(apu::Rms(s), 1000.0);
-  EXPECT_NEAR(apu::Pitch(s, rate), 1789772.727 * 1031 / 4194304, 1.0);
+  const double pitch = 1789772.727 * 1031 / 4194304 * (GetParam().modulated ? 1.25 : 1.0);
+  EXPECT_NEAR(apu::Pitch(s, rate), pitch, 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Qualities, FdsWave, ::testing::Values(0, 1, 2),
-                         [](const ::testing::TestParamInfo<int> &i) {
-                           return "q" + std::to_string(i.param);
+INSTANTIATE_TEST_SUITE_P(Qualities, FdsWave,
+                         ::testing::Values(WaveCase{0, false}, WaveCase{1, false},
+                                           WaveCase{2, false}, WaveCase{0, true},
+                                           WaveCase{1, true}),
+                         [](const ::testing::TestParamInfo<WaveCase> &i) {
+                           return "q" + std::to_string(i.param.q) +
+                                  (i.param.modulated ? "_modulated" : "");
                          });
 
 }  // namespace
