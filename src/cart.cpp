@@ -274,3 +274,13 @@ void CartBW(uint32 A, uint8 V) {
 
 // Boards install this where the page may be unmapped on purpose; CartBR already floats there.
 uint8 CartBROB(uint32 A) { return CartBR(A); }
+
+uint8 *ZORV_CartPageByte(uint32 A) {
+  A &= 0xFFFF;
+  uint8 *p = Page[A >> 11];
+  if (!p) return nullptr;
+  uint8 *b = p + A;
+  // A page left as the reset made it shows the shared empty block, which belongs to no chip.
+  if (b >= nothing && b < nothing + sizeof nothing) return nullptr;
+  return b;
+}

@@ -69,6 +69,9 @@ void setmirrorw(int a, int b, int c, int d);
 void setntamem(uint8 *p, int ram, uint32 b);
 
 uint8 CartBR(uint32 A);
+// The byte of chip memory the page table shows at CPU address A (ROM included), or null where
+// no chip is mapped; for tools that store into memory directly.
+uint8 *ZORV_CartPageByte(uint32 A);
 void CartBW(uint32 A, uint8 V);
 uint8 CartBROB(uint32 A);
 

@@ -2,11 +2,12 @@
 #include "loaders.h"
 #include "fds.h"
 #include "ines.h"
+#include "nsf.h"
 #include "unif.h"
 
 const GameLoader ZORV_Loaders[] = {
     iNESLoad,
-    // The NSF loader goes here, between iNES and UNIF.
+    NSFLoad,
     UNIFLoad,
     FDSLoad,
     nullptr,  // end of the chain

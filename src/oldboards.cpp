@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include "boards/vrc7.h"
 #include "bus.h"
 #include "cart.h"
 #include "cheat.h"
@@ -78,7 +79,7 @@ constexpr OldBoard kOldBoards[] = {
     {80, nullptr},   // Mapper80_init
     {82, nullptr},   // Mapper82_init
     {83, nullptr},   // Mapper83_init
-    {85, nullptr},   // Mapper85_init
+    {85, Mapper85_init},
     {86, nullptr},   // Mapper86_init
     {89, nullptr},   // Mapper89_init
     {91, nullptr},   // Mapper91_init

@@ -40,7 +40,7 @@
 #include "x6502.h"
 #include "zorv.h"
 
-int (*ZORV_NetplaySendFileHook)(int cmd, const char *path) = nullptr;
+int (*ZORV_NetplaySendFileHook)(int cmd, FILE *fp) = nullptr;
 
 enum { kSlots = 10, kShowFrames = 180, kHeaderSize = 16, kChunkHead = 5, kEntryHead = 8 };
 enum : uint32 { kMaxStateBytes = 16u << 20 };  // far beyond any machine's rows, disks included
@@ -372,14 +372,10 @@ void ZORVI_SaveState(const char *fname) {
 
 // Every player continues from the state just loaded.
 static void SendStateToPeers(void) {
-  char *fn = ZORV_MakeFName(FNK_NPTEMP, 0, nullptr);
-  if (!fn) return;
-  if (FILE *fp = ZORVD_UTF8fopen(fn, "wb")) {
-    const bool ok = ZORVSS_SaveFP(fp) != 0;
-    if (std::fclose(fp) == 0 && ok) ZORV_NetplaySendFileHook(kNetSendState, fn);
-    std::remove(fn);
-  }
-  ZORV_free(fn);
+  FILE *fp = std::tmpfile();
+  if (!fp) return;
+  if (ZORVSS_SaveFP(fp) && std::fflush(fp) == 0) ZORV_NetplaySendFileHook(kNetSendState, fp);
+  std::fclose(fp);
 }
 
 void ZORVI_LoadState(const char *fname) {

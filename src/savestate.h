@@ -36,6 +36,6 @@ void ZORVI_LoadState(const char *fname);
 // The slot row while a slot was just selected; called by ZORV_PutImage each frame.
 void ZORV_DrawSaveStates(uint8 *XBuf);
 
-// Network play sends a state file to the server with command cmd; null until network play is
-// built in. Returns nonzero when the file was sent.
-extern int (*ZORV_NetplaySendFileHook)(int cmd, const char *path);
+// During network play: sends a state file (read from its start) to the server with command
+// cmd; nonzero when it was sent.
+extern int (*ZORV_NetplaySendFileHook)(int cmd, FILE *fp);

@@ -97,6 +97,8 @@ void ZORV_DispMessage(const char *format, ...) {
 
 void ZORV_ResetMessages(void) { howlong = 0; }
 
+const char *ZORV_ShownMessage(void) { return howlong ? errmsg : nullptr; }
+
 // Left and right insets of the band's first seven rows; the last seven mirror them.
 static constexpr int otable[7] = {81, 49, 30, 17, 8, 3, 0};
 
@@ -265,11 +267,14 @@ void ZORVI_SaveSnapshot(void) { dosnapsave = 1; }
 
 // ---- End of frame ----
 
+void (*NSFDrawHook)(uint8 *XBuf);
+
 void ZORV_PutImage(void) {
   if (!XBuf) return;
   int snap = dosnapsave, snapnum = -1;
   dosnapsave = 0;
   if (ZORVGameInfo && ZORVGameInfo->type == GIT_NSF) {
+    if (NSFDrawHook) NSFDrawHook(XBuf);
     if (snap) snapnum = SaveSnapshot();
   } else {
     // The snapshot is taken before anything is drawn over the game's picture.

@@ -14,6 +14,8 @@ void ZORV_KillVirtualVideo(void);
 // End of frame: a requested snapshot first, then the overlays.
 void ZORV_PutImage(void);
 void ZORV_ResetMessages(void);
+// The message now shown over the picture, or null when none is.
+const char *ZORV_ShownMessage(void);
 // Shows a message over the picture for 180 frames; at most 64 characters are kept. Text from
 // outside (file names, network) goes in as an argument, never as the format.
 void ZORV_DispMessage(const char *format, ...) ZORV_PRINTF(1, 2);
@@ -27,6 +29,9 @@ void ZORV_DrawText(uint8 *XBuf, int x, int y, const char *text, int fgcolor);
 // The ten-slot row of save states and movies: nstatus[slot] nonzero for a slot holding a file,
 // cur the selected slot (0-9).
 void ZORV_DrawNumberRow(uint8 *XBuf, const int *nstatus, int cur);
+
+// The NSF player's screen, drawn at the end of each frame of an NSF file (null otherwise).
+extern void (*NSFDrawHook)(uint8 *XBuf);
 
 // ---- Snapshots ----
 // Requests a snapshot of the current frame, written at its end as the next free numbered file.

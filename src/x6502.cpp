@@ -197,6 +197,7 @@ static void DebugExecute(uint8 op) {
 // hook makes to XSave are what the real pass starts from.
 static void TrialPass(void) {
   uint32 ts = timestamp;
+  const int tool = zorvindbg;
   XSave = X;
   zorvindbg = 1;
   X.preexec = 1;
@@ -210,7 +211,7 @@ static void TrialPass(void) {
   X = XSave;
   X.preexec = 0;
   timestamp = ts;
-  zorvindbg = 0;
+  zorvindbg = tool;
 }
 
 void X6502_RunDebug(int32 cycles) {
@@ -308,15 +309,13 @@ void ZORVI_IRQ(void) { X.IRQlow |= ZORV_IQTEMP; }
 
 // Peeks at the three vectors the way a tool does: register handlers skip their side effects.
 void ZORVI_GetIVectors(uint16 *reset, uint16 *irq, uint16 *nmi) {
+  const int tool = zorvindbg;
   zorvindbg = 1;
   uint16 v[6];
   static const uint16 order[6] = {0xFFFC, 0xFFFD, 0xFFFA, 0xFFFB, 0xFFFE, 0xFFFF};
-  for (int i = 0; i < 6; i++) {
-    X.DB = ARead[order[i]](order[i]);
-    v[i] = X.DB;
-  }
+  for (int i = 0; i < 6; i++) v[i] = ARead[order[i]](order[i]);
   *reset = (uint16)(v[0] | v[1] << 8);
   *nmi = (uint16)(v[2] | v[3] << 8);
   *irq = (uint16)(v[4] | v[5] << 8);
-  zorvindbg = 0;
+  zorvindbg = tool;
 }

@@ -1,5 +1,5 @@
 // The disk system: disk images built here, run by a stand-in BIOS of our own (fixtures/
-// fdsbios.s) that reads a program from the disk through the drive registers and starts it;
+// fdsbios.rom.s) that reads a program from the disk through the drive registers and starts it;
 // the drive registers and interrupts, the player's disk commands, the disk-save file, save
 // states of the sides, hostile images and states, and the wavetable channel's tone.
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ using stateenv::StateBytes;
 constexpr size_t kSide = 65500;
 
 std::string Fixture(const std::string &name) {
-  return testhost::ReadFile(std::string(ZORV_FIXTURE_DIR) + "/" + name + ".bin");
+  return testhost::ReadFile(std::string(ZORV_FIXTURE_DIR) + "/" + name);
 }
 
 // A side holding one program file loaded at $6000: disk information block, file count, the
@@ -140,7 +140,7 @@ class Fds : public ::testing::Test {
     oldbase_ = BaseDirectory;
     ZORVI_SetBaseDirectory(dir_.path().c_str());
     fs::create_directory(dir_ / "sav");
-    bios_ = Fixture("fdsbios");
+    bios_ = Fixture("fdsbios.rom");
     ASSERT_EQ(bios_.size(), 8192u);
     testhost::WriteFile(dir_ / "disksys.rom", bios_);
   }
@@ -231,7 +231,7 @@ TEST_F(Fds, FilesThatAreNoDiskOrLackTheBiosDoNotLoad) {
 // ---- The BIOS runs the disk's program; the disk-save file ----
 
 TEST_F(Fds, ProgramWritesTheDiskAndTheDiskSaveFileKeepsIt) {
-  const std::string side = ProgramSide(Fixture("fds_disk"));
+  const std::string side = ProgramSide(Fixture("fds_disk.prg"));
   const std::string image = Header(2) + side + FillSide('\x33');
   ASSERT_TRUE(Load(image));
   const std::string md5(reinterpret_cast<char *>(ZORVGameInfo->MD5), 16);
@@ -259,7 +259,7 @@ TEST_F(Fds, ProgramWritesTheDiskAndTheDiskSaveFileKeepsIt) {
 }
 
 TEST_F(Fds, DiskSaveFailuresKeepTheOldFile) {
-  const std::string image = ProgramSide(Fixture("fds_disk"));
+  const std::string image = ProgramSide(Fixture("fds_disk.prg"));
   ASSERT_TRUE(Load(image));
   const std::string savename = DiskSaveName();
   ZORVI_CloseGame();
@@ -422,7 +422,7 @@ TEST_F(Fds, HeadStaysOnTheSide) {
 // ---- Save states ----
 
 TEST_F(Fds, StatesRestoreTheSidesExactly) {
-  const std::string side = ProgramSide(Fixture("fds_disk"));
+  const std::string side = ProgramSide(Fixture("fds_disk.prg"));
   const std::string image = side + FillSide('\x33');
   std::string want = side;
   want.replace(1001, 4, "ZORV");
@@ -508,7 +508,7 @@ class FdsWave : public Fds, public ::testing::WithParamInterface<WaveCase> {};
 
 TEST_P(FdsWave, SineAtItsPitchInTheLog) {
   const uint32 rate = 48000;
-  std::string program = Fixture("fds_wave");
+  std::string program = Fixture("fds_wave.prg");
   program.back() = GetParam().modulated ? 1 : 0;
   const std::string fn = Image(ProgramSide(program));
   size_t emitted = 0;

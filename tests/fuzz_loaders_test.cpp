@@ -426,7 +426,7 @@ TEST_F(LoaderFuzz, DamagedFilesNeverHurt) {
 // Disk images, with and without their header, damaged, run by the stand-in BIOS while random
 // bytes go to the drive and sound registers.
 TEST_F(LoaderFuzz, DamagedDiskImages) {
-  const std::string bios = testhost::ReadFile(ZORV_FIXTURE_DIR "/fdsbios.bin");
+  const std::string bios = testhost::ReadFile(ZORV_FIXTURE_DIR "/fdsbios.rom");
   ASSERT_EQ(bios.size(), 8192u);
   testhost::WriteFile(base_ + "/disksys.rom", bios);
   std::mt19937 rng(static_cast<uint32>(EnvNumber("ZORV_FUZZ_SEED", 17)));

@@ -598,8 +598,11 @@ TEST_F(SaveState, GameGenieCodeScreenRefusesStates) {
 
 namespace {
 std::vector<std::pair<int, std::string>> sent;
-int RecordSend(int cmd, const char *path) {
-  sent.push_back({cmd, testhost::ReadFile(path)});
+int RecordSend(int cmd, FILE *fp) {
+  std::string bytes;
+  std::rewind(fp);
+  for (int c; (c = std::fgetc(fp)) != EOF;) bytes.push_back(static_cast<char>(c));
+  sent.push_back({cmd, bytes});
   return 1;
 }
 }  // namespace
@@ -624,7 +627,7 @@ TEST_F(SaveState, DuringNetworkPlayALoadedStateGoesToThePeers) {
   EXPECT_EQ(sent[0].first, 0x80);
   EXPECT_EQ(sent[0].second, saved);
   char *tmp = ZORV_MakeFName(FNK_NPTEMP, 0, nullptr);
-  EXPECT_FALSE(std::filesystem::exists(tmp)) << "the temporary file is removed";
+  EXPECT_FALSE(std::filesystem::exists(tmp)) << "no file of a fixed name is made";
   ZORV_free(tmp);
 }
 

@@ -38,13 +38,17 @@ class SoundRom : public ::testing::TestWithParam<RomCase> {
 TEST_P(SoundRom, ToneInTheLog) {
   const RomCase c = GetParam();
   size_t emitted = 0;
-  std::vector<int32> s =
-      apu::LogGame(std::string(ZORV_FIXTURE_DIR) + "/" + c.rom + ".nes", c.rate, c.q, 60, &emitted);
+  // Fixture names without an extension are cartridge images.
+  std::string path = std::string(ZORV_FIXTURE_DIR) + "/" + c.rom;
+  if (path.find('.', path.rfind('/')) == std::string::npos) path += ".nes";
+  std::vector<int32> s = apu::LogGame(path, c.rate, c.q, 60, &emitted);
   ASSERT_EQ(s.size(), emitted);
   s.erase(s.begin(), s.begin() + std::min<size_t>(s.size(), c.rate / 6));  // settling
   ASSERT_GT(apu::Rms(s), 1000.0);
   const std::string rom = c.rom;
-  if (rom == "apu_noise300") {
+  if (rom == "vrc7_tone" || rom == "nsf_vrc7.nsf") {
+    EXPECT_NEAR(apu::PeakFrequency(s, c.rate, 420, 460), 440.0, 1.0);
+  } else if (rom == "apu_noise300") {
     EXPECT_NEAR(apu::BestLag(s, apu::NoiseShortLag(c.rate)), apu::NoiseShortLag(c.rate), 1.0);
   } else {
     EXPECT_NEAR(apu::Pitch(s, c.rate), 440.0, 1.0);
@@ -60,9 +64,18 @@ INSTANTIATE_TEST_SUITE_P(
                       RomCase{"apu_pulse440", 2, 96000}, RomCase{"apu_triangle440", 0, 48000},
                       RomCase{"apu_triangle440", 1, 96000}, RomCase{"apu_triangle440", 2, 44100},
                       RomCase{"apu_noise300", 0, 96000}, RomCase{"apu_noise300", 1, 44100},
-                      RomCase{"apu_noise300", 2, 48000}),
+                      RomCase{"apu_noise300", 2, 48000}, RomCase{"vrc7_tone", 0, 44100},
+                      RomCase{"vrc7_tone", 0, 48000}, RomCase{"vrc7_tone", 1, 44100},
+                      RomCase{"vrc7_tone", 1, 48000}, RomCase{"vrc7_tone", 2, 44100},
+                      RomCase{"vrc7_tone", 2, 48000}, RomCase{"nsf_tone.nsf", 0, 44100},
+                      RomCase{"nsf_tone.nsf", 1, 48000}, RomCase{"nsf_tone.nsf", 2, 44100},
+                      RomCase{"nsf_vrc7.nsf", 0, 48000}, RomCase{"nsf_vrc7.nsf", 1, 44100},
+                      RomCase{"nsf_vrc7.nsf", 2, 48000}),
     [](const ::testing::TestParamInfo<RomCase> &i) {
       char name[64];
       std::snprintf(name, sizeof(name), "%s_q%d_%u", i.param.rom, i.param.q, i.param.rate);
-      return std::string(name);
+      std::string n = name;
+      for (char &ch : n)
+        if (ch == '.') ch = '_';
+      return n;
     });

@@ -118,6 +118,27 @@ inline double Pitch(const std::vector<int32> &s, double rate) {
   return (t.size() - 1) * rate / (t.back() - t.front());
 }
 
+// The frequency of the strongest spectral line between lo and hi Hz, to 0.05 Hz: the
+// fundamental of a tone rich in harmonics, whose zero crossings are too many to count.
+inline double PeakFrequency(const std::vector<int32> &s, double rate, double lo, double hi) {
+  double best = 0, bestp = -1;
+  for (double f = lo; f <= hi; f += 0.05) {
+    const double w = 2 * 3.14159265358979323846 * f / rate, c = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (int32 v : s) {
+      const double s0 = v + c * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    const double p = s1 * s1 + s2 * s2 - c * s1 * s2;
+    if (p > bestp) {
+      bestp = p;
+      best = f;
+    }
+  }
+  return best;
+}
+
 // The lag (in samples) of the strongest self-similarity between 0.4 and 1.7 times `near`: the
 // period of a repeating but not sine-like signal such as short-mode noise.
 inline int BestLag(const std::vector<int32> &s, double near) {

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include "driver.h"
+#include "netplay.h"
 
 namespace testhost {
+FakeServer net;
 std::vector<std::string> errors;
 std::string messages;
 uint8 palette[256][3];
@@ -12,6 +14,7 @@ uint8 palette[256][3];
 void Clear() {
   errors.clear();
   messages.clear();
+  net = FakeServer();
 }
 
 std::string TestRomDir() {
@@ -39,7 +42,21 @@ void ZORVD_GetPalette(uint8 index, uint8 *r, uint8 *g, uint8 *b) {
   *g = testhost::palette[index][1];
   *b = testhost::palette[index][2];
 }
-void ZORVD_NetworkClose(void) {}
-int ZORVD_SendData(void *, uint32) { return 0; }
-int ZORVD_RecvData(void *, uint32) { return 0; }
-void ZORVD_NetplayText(uint8 *) {}
+void ZORVD_NetworkClose(void) {
+  testhost::net.open = false;
+  testhost::net.closes++;
+  if (ZORVnetplay) ZORVI_NetplayStop();
+}
+int ZORVD_SendData(void *data, uint32 len) {
+  if (!testhost::net.open) return 0;
+  testhost::net.sent.append(static_cast<const char *>(data), len);
+  return 1;
+}
+int ZORVD_RecvData(void *data, uint32 len) {
+  std::string &r = testhost::net.replies;
+  if (!testhost::net.open || r.size() < len) return 0;
+  std::memcpy(data, r.data(), len);
+  r.erase(0, len);
+  return 1;
+}
+void ZORVD_NetplayText(uint8 *text) { testhost::net.texts.emplace_back(reinterpret_cast<char *>(text)); }

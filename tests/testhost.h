@@ -6,10 +6,19 @@
 #include "types.h"
 
 namespace testhost {
+// A play server played by a test: what the core sent, and the bytes it will receive. A receive
+// that finds too few bytes fails, as a closed connection does.
+struct FakeServer {
+  bool open = false;
+  std::string sent, replies;
+  int closes = 0;                  // ZORVD_NetworkClose calls
+  std::vector<std::string> texts;  // chat shown in the console
+};
+extern FakeServer net;
 extern std::vector<std::string> errors;    // every ZORVD_PrintError text
 extern std::string messages;               // everything ZORVD_Message received
 extern uint8 palette[256][3];
-void Clear();
+void Clear();  // also resets the fake server
 // The folder of the public test ROMs: $ZORV_TESTROMS, else the configured default.
 std::string TestRomDir();
 }  // namespace testhost

@@ -54,15 +54,22 @@ static uint8 ReadGPVS(int w) {
 
 static void StrobeGP(int w) { joy_readbit[w] = 0; }
 
+// The host's pads as last read by each port, apart from what network play agreed.
+static uint8 localjoy[4];
+
 // Port 0 takes pads 1 and 3 (host bytes 0 and 2), port 1 pads 2 and 4 (bytes 1 and 3). Network
 // play and movies then see all four bytes, once per gamepad port, so twice a frame with pads on
 // both ports.
 static void UpdateGP(int w, void *data, int arg) {
   uint32 v = 0;
   if (data) std::memcpy(&v, data, sizeof(v));
-  joy[w] = (v >> (8 * w)) & 0xFF;
-  joy[w + 2] = (v >> (8 * (w + 2))) & 0xFF;
-  if (ZORVnetplay && ZORV_NetplayPadsHook) ZORV_NetplayPadsHook(joy);
+  localjoy[w] = joy[w] = (v >> (8 * w)) & 0xFF;
+  localjoy[w + 2] = joy[w + 2] = (v >> (8 * (w + 2))) & 0xFF;
+  // The server is sent this player's own pads, never the ones it answered last time.
+  if (ZORVnetplay && ZORV_NetplayPadsHook) {
+    std::memcpy(joy, localjoy, sizeof localjoy);
+    ZORV_NetplayPadsHook(joy);
+  }
   if (ZORV_MoviePadsHook) ZORV_MoviePadsHook(joy);
   if (ZORVGameInfo && ZORVGameInfo->type == GIT_VSUNI && ZORV_VSUniSwapHook)
     ZORV_VSUniSwapHook(&joy[0], &joy[1]);

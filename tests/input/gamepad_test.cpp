@@ -163,10 +163,11 @@ TEST_F(Gamepad, PadBytesPassNetplayThenMovieOncePerPort) {
   Plug(1, 1, 0);
   ZORV_UpdateInput();
   EXPECT_EQ(hook_log, (std::vector<std::string>{"net", "movie", "net", "movie"}));
-  // The second port's update saw pad 1 after the first pass: A toggled once, then again.
-  EXPECT_EQ(seen[0], 0x80);
+  // Each port's update sends this player's own pads (A held), never the answer to the last
+  // exchange: the server's answer, A toggled, is what the game reads.
+  EXPECT_EQ(seen[0], 0x81);
   Strobe();
-  EXPECT_EQ(Bits(0x4016, 8), "00000001");
+  EXPECT_EQ(Bits(0x4016, 8), "10000001");
   Strobe();
   EXPECT_EQ(Bits(0x4017, 16), "00000000 00010000");  // pad 4 from the movie
 

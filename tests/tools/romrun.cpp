@@ -17,6 +17,14 @@
 //     --load-state FILE         the state to start from instead of power-on
 //     --record-movie FILE       record the run as a movie
 //     --play-movie FILE         play a movie back (the pad script then counts for nothing)
+//     --song N                  an NSF file's song to play (default: the file's starting song)
+//     --digests FILE            the frame's MD5 after every frame, one line each
+//     --net HOST:PORT           play over the network through the play server there, with
+//       --net-players N         local players (default 1; the pad script's pads 1-N are ours),
+//       --net-nick, --net-key, --net-password TEXT   the login's nickname, game key, password
+//       --net-script FILE       lines "FRAME chat TEXT", "FRAME state FILE", "FRAME cheats FILE",
+//                               "FRAME reset", "FRAME power": sent before that frame
+//     Chat texts that arrive are printed as "chat: TEXT"; a lost connection as "network: lost".
 //
 // Output keys: frames, status (hex, or none), text, screen, frame_md5, fps.
 // Exit status: 0 when the game ran, 1 when it did not load, 2 for a bad command line.
@@ -28,8 +36,11 @@
 #include <string>
 #include <vector>
 #include "driver.h"
+#include "drivers/common/netlink.h"
 #include "input.h"
 #include "movie.h"
+#include "netplay.h"
+#include "nsf.h"
 #include "runner.h"
 #include "savestate.h"
 #include "sound.h"
@@ -55,10 +66,15 @@ void ZORVD_GetPalette(uint8 index, uint8 *r, uint8 *g, uint8 *b) {
   *g = headless_palette[index][1];
   *b = headless_palette[index][2];
 }
-void ZORVD_NetworkClose(void) {}
-int ZORVD_SendData(void *data, uint32 len) { return 0; }
-int ZORVD_RecvData(void *data, uint32 len) { return 0; }
-void ZORVD_NetplayText(uint8 *text) {}
+void ZORVD_NetworkClose(void) {
+  const bool was = netlink::IsOpen();
+  netlink::Close();
+  if (ZORVnetplay) ZORVI_NetplayStop();
+  if (was) std::printf("network: lost\n");
+}
+int ZORVD_SendData(void *data, uint32 len) { return netlink::Send(data, len); }
+int ZORVD_RecvData(void *data, uint32 len) { return netlink::Recv(data, len, nullptr); }
+void ZORVD_NetplayText(uint8 *text) { std::printf("chat: %s\n", reinterpret_cast<char *>(text)); }
 
 namespace {
 
@@ -83,6 +99,12 @@ struct Options {
   const char *loadstate = nullptr;
   const char *recordmovie = nullptr;
   const char *playmovie = nullptr;
+  int song = 0;
+  const char *digests = nullptr;
+  const char *net = nullptr;
+  int netplayers = 1;
+  const char *netnick = "", *netkey = "", *netpassword = "";
+  const char *netscript = nullptr;
 };
 
 FILE *tracefp = nullptr;
@@ -156,9 +178,51 @@ bool LoadScript(const char *fn, std::vector<PadEvent> *events) {
   return ok;
 }
 
+// A line of the network script: what to send before a frame.
+struct NetEvent {
+  int frame;
+  std::string what, arg;
+};
+
+bool LoadNetScript(const char *fn, std::vector<NetEvent> *events) {
+  FILE *fp = std::fopen(fn, "r");
+  if (!fp) {
+    std::fprintf(stderr, "romrun: cannot open the network script \"%s\"\n", fn);
+    return false;
+  }
+  char line[1024];
+  int lineno = 0;
+  bool ok = true;
+  while (ok && std::fgets(line, sizeof line, fp)) {
+    lineno++;
+    std::string l = line;
+    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    if (l.empty() || l[0] == '#') continue;
+    NetEvent e;
+    const size_t sp = l.find(' ');
+    const size_t sp2 = sp == std::string::npos ? sp : l.find(' ', sp + 1);
+    e.what = sp == std::string::npos ? "" : l.substr(sp + 1, sp2 == std::string::npos ? sp2 : sp2 - sp - 1);
+    e.arg = sp2 == std::string::npos ? "" : l.substr(sp2 + 1);
+    const bool needsArg = e.what == "chat" || e.what == "state" || e.what == "cheats";
+    if (!ParseInt(l.substr(0, sp).c_str(), 10, 0, 100000000, &e.frame) ||
+        !(needsArg || e.what == "reset" || e.what == "power") || (needsArg && e.arg.empty())) {
+      std::fprintf(stderr, "romrun: %s:%d: expected \"FRAME chat|state|cheats|reset|power [ARG]\"\n",
+                   fn, lineno);
+      ok = false;
+    } else {
+      events->push_back(e);
+    }
+  }
+  std::fclose(fp);
+  return ok;
+}
+
 struct Script {
   std::vector<PadEvent> events;
   size_t next = 0;
+  std::vector<NetEvent> net;
+  size_t nextnet = 0;
+  FILE *digests = nullptr;
   uint32 pads = 0;  // byte n: pad n + 1
   const std::vector<std::pair<int, std::string>> *savestates = nullptr;
   bool savefailed = false;
@@ -205,6 +269,14 @@ void ApplyScript(int frame, void *ctx) {
     int shift = 8 * (e.pad - 1);
     s->pads = (s->pads & ~(0xFFu << shift)) | (uint32(e.buttons) << shift);
   }
+  while (s->nextnet < s->net.size() && s->net[s->nextnet].frame <= frame) {
+    const NetEvent &e = s->net[s->nextnet++];
+    if (e.what == "chat") ZORVI_NetplayText(e.arg.c_str());
+    else if (e.what == "state") ZORVI_LoadState(e.arg.c_str());
+    else if (e.what == "cheats") ZORVNET_SendFile(ZORVNET_CHEATS, e.arg.c_str());
+    else ZORV_QSimpleCommand(e.what == "reset" ? ZORVNPCMD_RESET : ZORVNPCMD_POWER);
+  }
+  if (s->digests && frame > 0) std::fprintf(s->digests, "%s\n", runner::FrameMD5().c_str());
   SaveStatesAt(s, frame);
 }
 
@@ -212,7 +284,9 @@ int Usage(const char *why) {
   std::fprintf(stderr, "romrun: %s\nusage: romrun [--frames N] [--until-done] [--pal] [--png FILE] "
                        "[--trace FILE] [--pc HEX] [--sp HEX] [--p HEX] [--sound RATE] [--quality 0|1|2] "
                        "[--wav FILE] [--input FILE] [--save-state FRAME:FILE] [--load-state FILE] "
-                       "[--record-movie FILE] [--play-movie FILE] GAME\n", why);
+                       "[--record-movie FILE] [--play-movie FILE] [--song N] [--digests FILE] "
+                       "[--net HOST:PORT [--net-players N] [--net-nick T] [--net-key T] "
+                       "[--net-password T] [--net-script FILE]] GAME\n", why);
   return 2;
 }
 
@@ -254,6 +328,22 @@ int main(int argc, char **argv) {
       o.recordmovie = v, ok = v;
     else if (a == "--play-movie")
       o.playmovie = v, ok = v;
+    else if (a == "--song")
+      ok = ParseInt(v, 10, 1, 255, &o.song);
+    else if (a == "--digests")
+      o.digests = v, ok = v;
+    else if (a == "--net")
+      o.net = v, ok = v && std::strrchr(v, ':');
+    else if (a == "--net-players")
+      ok = ParseInt(v, 10, 1, 4, &o.netplayers);
+    else if (a == "--net-nick")
+      o.netnick = v, ok = v;
+    else if (a == "--net-key")
+      o.netkey = v, ok = v;
+    else if (a == "--net-password")
+      o.netpassword = v, ok = v;
+    else if (a == "--net-script")
+      o.netscript = v, ok = v;
     else {
       takes = false;
       if (a == "--until-done")
@@ -275,6 +365,13 @@ int main(int argc, char **argv) {
 
   Script script;
   if (o.input && !LoadScript(o.input, &script.events)) return 2;
+  if (o.netscript && !LoadNetScript(o.netscript, &script.net)) return 2;
+  std::stable_sort(script.net.begin(), script.net.end(),
+                   [](const NetEvent &a, const NetEvent &b) { return a.frame < b.frame; });
+  if (o.digests && !(script.digests = std::fopen(o.digests, "w"))) {
+    std::fprintf(stderr, "romrun: cannot write the digests \"%s\"\n", o.digests);
+    return 2;
+  }
   std::stable_sort(script.events.begin(), script.events.end(),
                    [](const PadEvent &a, const PadEvent &b) { return a.frame < b.frame; });
 
@@ -309,6 +406,9 @@ int main(int argc, char **argv) {
     return 1;
   }
 
+  // The player starts the chosen song at the first frame.
+  if (o.song) ZORVI_NSFChange(o.song - ZORVI_NSFCurrentSong());
+
   // The log takes the rate in use, so it starts once the game has set the video system.
   if (o.wav && !ZORVI_BeginWaveRecord(o.wav)) {
     std::fprintf(stderr, "romrun: cannot log the sound to \"%s\"\n", o.wav);
@@ -335,6 +435,27 @@ int main(int argc, char **argv) {
     ZORVI_Kill();
     return 1;
   }
+  if (o.net) {
+    netlink::Login login;
+    const std::string hp = o.net;
+    login.host = hp.substr(0, hp.rfind(':'));
+    login.port = std::atoi(hp.c_str() + hp.rfind(':') + 1);
+    login.players = o.netplayers;
+    login.nick = o.netnick;
+    login.gamekey = o.netkey;
+    login.password = o.netpassword;
+    std::memcpy(login.md5, ZORVGameInfo->MD5, 16);
+    const int divisor =
+        netlink::Connect(login, [](const char *line) { std::fprintf(stderr, "%s\n", line); }, nullptr);
+    if (!divisor || !ZORVI_NetplayStart(o.netplayers, divisor)) {
+      std::fprintf(stderr, "romrun: no connection to the play server at %s\n", o.net);
+      netlink::Close();
+      ZORVI_CloseGame();
+      ZORVI_Kill();
+      return 1;
+    }
+  }
+
   // The movie's slot row and message stay off the picture.
   ZORVI_SelectMovie(-1);
   ZORV_ResetMessages();
@@ -345,6 +466,15 @@ int main(int argc, char **argv) {
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   SaveStatesAt(&script, r.frames);
   ZORVMOV_Stop();  // a recording gets its final event
+  // The run is over: leave the server without reporting a lost connection.
+  if (ZORVnetplay) {
+    netlink::Close();
+    ZORVI_NetplayStop();
+  }
+  if (script.digests) {
+    std::fprintf(script.digests, "%s\n", runner::FrameMD5().c_str());
+    if (std::fclose(script.digests) != 0) std::fprintf(stderr, "romrun: cannot write the digests\n");
+  }
 
   int status = runner::Status();
   std::printf("frames: %d\n", r.frames);
