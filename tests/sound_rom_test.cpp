@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RomCase{"vrc7_tone", 2, 48000}, RomCase{"nsf_tone.nsf", 0, 44100},
                       RomCase{"nsf_tone.nsf", 1, 48000}, RomCase{"nsf_tone.nsf", 2, 44100},
                       RomCase{"nsf_vrc7.nsf", 0, 48000}, RomCase{"nsf_vrc7.nsf", 1, 44100},
-                      RomCase{"nsf_vrc7.nsf", 2, 48000}),
+                      RomCase{"nsf_vrc7.nsf", 2, 48000}, RomCase{"nsf_fds.nsf", 0, 48000},
+                      RomCase{"nsf_fds.nsf", 1, 44100}),
     [](const ::testing::TestParamInfo<RomCase> &i) {
       char name[64];
       std::snprintf(name, sizeof(name), "%s_q%d_%u", i.param.rom, i.param.q, i.param.rate);
