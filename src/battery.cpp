@@ -2,10 +2,12 @@
 // skipping null areas; no header. It is written to "<name>.tmp" beside the save, flushed to disk
 // and then renamed over the old save, so a failed or interrupted write never costs the old one.
 #include "battery.h"
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include "driver.h"
+#include "file.h"
 #include "general.h"
 #include "memory.h"
 #include "message.h"
@@ -14,15 +16,8 @@ static bool HasBattery(const CartInfo *info) { return info->battery && info->Sav
 
 // A save that exists but may not be changed (write-protected) is left alone: replacing it by a
 // rename would get round the protection.
-static bool MayReplace(const char *fn) {
-  FILE *fp = ZORVD_UTF8fopen(fn, "rb");
-  if (!fp) return true;
-  std::fclose(fp);
-  fp = ZORVD_UTF8fopen(fn, "r+b");
-  if (!fp) return false;
-  std::fclose(fp);
-  return true;
-}
+// Asked without opening the file, which could block on a pipe.
+static bool MayReplace(const char *fn) { return access(fn, F_OK) != 0 || access(fn, W_OK) == 0; }
 
 static bool WriteAreas(FILE *fp, void *ctx) {
   const CartInfo *info = static_cast<const CartInfo *>(ctx);
@@ -49,7 +44,7 @@ void ZORV_LoadGameSave(CartInfo *info) {
   if (!HasBattery(info)) return;
   char *fn = ZORV_MakeFName(FNK_SAV, 0, "sav");
   if (!fn) return;
-  FILE *fp = ZORVD_UTF8fopen(fn, "rb");
+  FILE *fp = ZORV_OpenSideFile(fn);
   ZORV_free(fn);
   if (!fp) return;
   for (int x = 0; x < 4; x++) {

@@ -12,6 +12,7 @@
 #include "safefile.h"
 #include "cheat.h"
 #include "driver.h"
+#include "file.h"
 #include "general.h"
 #include "memory.h"
 
@@ -92,7 +93,7 @@ void ZORV_LoadGameCheats(FILE *override) {
   if (!fp) {
     char *fn = ZORV_MakeFName(FNK_CHEAT, 0, nullptr);
     if (fn) {
-      fp = ZORVD_UTF8fopen(fn, "rb");
+      fp = ZORV_OpenSideFile(fn);
       ZORV_free(fn);
     }
   }

@@ -3,6 +3,8 @@
 // needs it in memory). Every memory copy is read in chunks into a buffer that grows with the
 // bytes that actually arrive, so a size recorded in the file never decides an allocation.
 #include "file.h"
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
 #include <zlib.h>
@@ -12,6 +14,44 @@
 #include "byteorder.h"
 #include "ips.h"
 #include "memory.h"
+#include "message.h"
+
+// ---- Side files ----
+
+// The descriptor of fn opened without blocking, with *kind; -1 unless it is a regular file.
+static int OpenRegular(const char *fn, ZorvFileKind *kind) {
+  *kind = ZORVFK_MISSING;
+  if (!fn || !*fn) return -1;
+  int fd = open(fn, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *kind = ZORVFK_OTHER;
+    close(fd);
+    return -1;
+  }
+  *kind = ZORVFK_REGULAR;
+  return fd;
+}
+
+ZorvFileKind ZORV_FileKind(const char *fn) {
+  ZorvFileKind kind;
+  int fd = OpenRegular(fn, &kind);
+  if (fd >= 0) close(fd);
+  return kind;
+}
+
+FILE *ZORV_OpenSideFile(const char *fn) {
+  ZorvFileKind kind;
+  int fd = OpenRegular(fn, &kind);
+  if (kind == ZORVFK_OTHER) ZORV_printf("\"%s\" is not a regular file; it was ignored.\n", fn);
+  if (fd < 0) return nullptr;
+  int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  FILE *fp = fdopen(fd, "rb");
+  if (!fp) close(fd);
+  return fp;
+}
 
 // ---- Memory copies ----
 
@@ -170,14 +210,20 @@ static MEMWRAP *ReadZipEntryWhole(unzFile zf, const char *ext) {
   return m;
 }
 
-// 1 with *out set when path is a zip archive whose entry was read; 0 when it is no archive;
-// -1 when it is one but nothing could be read from it.
+// 1 with *out set when path is a zip archive whose entry was read; 0 when it is no archive
+// (also when it has no entry); -1 when it is one but its entry could not be read.
 static int OpenZip(const char *path, const char *ext, MEMWRAP **out) {
   zlib_filefunc64_def funcs;
   fill_fopen64_filefunc(&funcs);
   funcs.zopen64_file = OpenZipStream;
   unzFile zf = unzOpen2_64(path, &funcs);
   if (!zf) return 0;
+  // An end record without a single entry behind it is no archive: a game image's data can
+  // hold those bytes by chance.
+  if (unzGoToFirstFile(zf) != UNZ_OK) {
+    unzClose(zf);
+    return 0;
+  }
   *out = ReadZipEntryWhole(zf, ext);
   unzClose(zf);
   return *out ? 1 : -1;
@@ -242,8 +288,9 @@ static bool OpenSource(const char *path, const char *mode, const char *ext, bool
 
 ZORVFILE *ZORV_fopen(const char *path, const char *ipsfn, const char *mode, const char *ext) {
   if (!path || !mode) return nullptr;
+  if (ZORV_FileKind(path) == ZORVFK_OTHER) return nullptr;
   FILE *ips = nullptr;
-  if (ipsfn && std::strchr(mode, 'r')) ips = ZORVD_UTF8fopen(ipsfn, "rb");
+  if (ipsfn && std::strchr(mode, 'r')) ips = ZORV_OpenSideFile(ipsfn);
   ZORVFILE *f = static_cast<ZORVFILE *>(ZORV_malloc(sizeof(ZORVFILE)));
   uint32 type = ZORVF_PLAIN;
   FILE *plain = nullptr;

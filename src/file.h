@@ -5,6 +5,7 @@
 // bytes; a larger, damaged or truncated archive or stream does not open.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include "types.h"
 
 enum : uint32 { ZORV_MEMFILE_MAX = 64u << 20 };
@@ -29,7 +30,8 @@ struct MEMWRAP {
   uint32 capacity;
 };
 
-// Null when the file cannot be opened or read (the caller reports it). ipsfn names a patch
+// Null when the file cannot be opened or read (the caller reports it), also when path is no
+// regular file. ipsfn names a patch
 // file to apply (null or a missing file: none); ext, when given, is the four-character
 // extension that picks the zip entry.
 ZORVFILE *ZORV_fopen(const char *path, const char *ipsfn, const char *mode, const char *ext);
@@ -53,6 +55,16 @@ int ZORV_fgetc(ZORVFILE *fp);
 long ZORV_fgetsize(ZORVFILE *fp);
 // Nonzero for a zip entry.
 int ZORV_fisarchive(ZORVFILE *fp);
+
+// The files looked for beside a game (patch, battery save, cheat file, palette, disk save,
+// BIOS, Game Genie ROM, slot files) are opened only when they are regular files: a pipe or a
+// device of that name could block the open or feed endless bytes.
+enum ZorvFileKind { ZORVFK_MISSING, ZORVFK_REGULAR, ZORVFK_OTHER };
+// What fn is, asked without blocking (missing also when it cannot be opened for reading).
+ZorvFileKind ZORV_FileKind(const char *fn);
+// fn open for reading ("rb"), or null: missing (silently) or no regular file (with a message
+// in the log, and then ignored).
+FILE *ZORV_OpenSideFile(const char *fn);
 
 // Extends m to newsize bytes (at most ZORV_MEMFILE_MAX), zero-filling the new ones; false
 // when memory runs out. A smaller newsize changes nothing.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 #include "driver.h"
+#include "file.h"
 #include "git.h"
 #include "md5.h"
 #include "memory.h"
@@ -51,17 +52,20 @@ static std::string JoinPath(std::string_view dir, std::string_view leaf) {
   return r;
 }
 
+// A data folder the host set; empty stands for the current folder, so that no name of the
+// core's own files ever lands at the file system's root.
+static std::string_view DataFolder(const std::string &dir) {
+  return dir.empty() ? std::string_view(".") : std::string_view(dir);
+}
+
 // The folder of a kind: its override when set, else the base folder's subfolder sub.
 static std::string KindFolder(int which, const char *sub) {
-  if (odirset[which]) return odirs[which];
-  return JoinPath(BaseDirectory, sub);
+  if (odirset[which]) return std::string(DataFolder(odirs[which]));
+  return JoinPath(DataFolder(BaseDirectory), sub);
 }
 
 static bool FileExists(const std::string &name) {
-  FILE *fp = ZORVD_UTF8fopen(name.c_str(), "rb");
-  if (!fp) return false;
-  std::fclose(fp);
-  return true;
+  return ZORV_FileKind(name.c_str()) != ZORVFK_MISSING;
 }
 
 // The loaded game's digest in its file-name form; false when no game is loaded.
@@ -104,13 +108,13 @@ static bool BuildName(int type, int id1, const char *cd1, std::string *name) {
       *name = JoinPath(KindFolder(ZORVIOD_CHEATS, "cheats"), FileBase + ".cht");
       return true;
     case FNK_FDSROM:
-      *name = JoinPath(BaseDirectory, "disksys.rom");
+      *name = JoinPath(DataFolder(BaseDirectory), "disksys.rom");
       return true;
     case FNK_PALETTE:
       *name = JoinPath(KindFolder(ZORVIOD_MISC, "gameinfo"), FileBase + ".pal");
       return true;
     case FNK_GGROM:
-      *name = JoinPath(BaseDirectory, "gg.rom");
+      *name = JoinPath(DataFolder(BaseDirectory), "gg.rom");
       return true;
     case FNK_IPS:
       *name = JoinPath(FileBaseDirectory, FileBase + FileExt + ".ips");
@@ -123,7 +127,7 @@ static bool BuildName(int type, int id1, const char *cd1, std::string *name) {
       return PlainOrDigest(name, KindFolder(ZORVIOD_STATE, "zvs"), FileBase + "." + id + ".zvm",
                            FileBase + ".", "." + id + ".zvm");
     case FNK_NPTEMP:
-      *name = JoinPath(BaseDirectory, "m590plqd94fo.tmp");
+      *name = JoinPath(DataFolder(BaseDirectory), "m590plqd94fo.tmp");
       return true;
     default:
       return false;

@@ -20,6 +20,7 @@
 #include "bus.h"
 #include "cart.h"
 #include "driver.h"
+#include "file.h"
 #include "general.h"
 #include "memory.h"
 #include "message.h"
@@ -116,7 +117,7 @@ void OpenGenie(void) {
   GENIEROM = static_cast<uint8 *>(ZORV_malloc(kRomSize));
   if (!GENIEROM) return;
   char *name = ZORV_MakeFName(FNK_GGROM, 0, nullptr);
-  FILE *fp = name ? ZORVD_UTF8fopen(name, "rb") : nullptr;
+  FILE *fp = name ? ZORV_OpenSideFile(name) : nullptr;
   ZORV_free(name);
   if (!fp) {
     ZORV_PrintError("Error opening Game Genie ROM image!");

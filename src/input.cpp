@@ -36,32 +36,31 @@ static int JPTypeFC = 0;
 static int JPAttribFC = 0;
 static void *InputDataPtrFC = nullptr;
 
-// Device builders by kind. A kind without a builder in this build gets the empty device (ports)
-// or none (expansion port).
+// Device builders by kind; kind 0 gets the empty device (ports) or none (expansion port).
 static INPUTC *(*const PortDevices[7])(int w) = {
     nullptr,          // 0 none
     ZORV_InitJoyPad,  // 1 gamepad
-    nullptr,          // 2 zapper
-    nullptr,          // 3 power pad side A
-    nullptr,          // 4 power pad side B
-    nullptr,          // 5 paddle
-    nullptr,          // 6 mouse
+    ZORV_InitZapper,     // 2 zapper
+    ZORV_InitPowerpadA,  // 3 power pad side A
+    ZORV_InitPowerpadB,  // 4 power pad side B
+    ZORV_InitArkanoid,   // 5 paddle
+    ZORV_InitMouse,      // 6 mouse
 };
 static INPUTCFC *(*const ExpansionDevices[14])(void) = {
     nullptr,         // 0 none
-    nullptr,         // 1 paddle
-    nullptr,         // 2 space shadow gun
-    ZORV_InitFami4,  // 3 four-player adapter
-    nullptr,         // 4 Family BASIC keyboard
-    nullptr,         // 5 Subor keyboard
-    nullptr,         // 6 hypershot
-    nullptr,         // 7 mahjong controller
-    nullptr,         // 8 quiz king buttons
-    nullptr,         // 9 family trainer side A
-    nullptr,         // 10 family trainer side B
-    nullptr,         // 11 oeka kids tablet
-    nullptr,         // 12 barcode reader
-    nullptr,         // 13 top rider
+    ZORV_InitArkanoidFC,      // 1 paddle
+    ZORV_InitSpaceShadow,     // 2 space shadow gun
+    ZORV_InitFami4,           // 3 four-player adapter
+    ZORV_InitFKB,             // 4 Family BASIC keyboard
+    ZORV_InitSuborKB,         // 5 Subor keyboard
+    ZORV_InitHS,              // 6 hypershot
+    ZORV_InitMahjong,         // 7 mahjong controller
+    ZORV_InitQuizKing,        // 8 quiz king buttons
+    ZORV_InitFamilyTrainerA,  // 9 family trainer side A
+    ZORV_InitFamilyTrainerB,  // 10 family trainer side B
+    ZORV_InitOekaKids,        // 11 oeka kids tablet
+    ZORV_InitBarcodeWorld,    // 12 barcode reader
+    ZORV_InitTopRider,        // 13 top rider
 };
 
 static bool IsVSUni(void) { return ZORVGameInfo && ZORVGameInfo->type == GIT_VSUNI; }
@@ -168,7 +167,10 @@ void ZORV_DrawInput(uint8 *buf) {
 }
 
 // Only bit 0 of the strobe latch means anything; a restored state may hold any byte.
-void ZORVCTRL_LoadState(void) { LastStrobe &= 1; }
+void ZORVCTRL_LoadState(void) {
+  LastStrobe &= 1;
+  ZORV_GunsStateLoaded();
+}
 
 void ZORV_DoSimpleCommand(int cmd) {
   switch (cmd) {

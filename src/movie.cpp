@@ -10,11 +10,14 @@
 #include "movie.h"
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include "driver.h"
+#include "file.h"
 #include "general.h"
 #include "git.h"
 #include "input.h"
 #include "memory.h"
+#include "safefile.h"
 #include "savestate.h"
 #include "video.h"
 
@@ -23,7 +26,8 @@ enum : uint32 { kMaxDelta = 0xFFFFFF };  // three delta bytes
 enum : uint8 { kCommand = 0x80, kNoOp = 0x00 };
 
 static int current = 0;
-static FILE *movfp = nullptr;
+static FILE *movfp = nullptr;   // the file played, or the recording's temporary file
+static ZORV_SafeFile recfile;   // a recording replaces the old movie only once it is complete
 static bool slotfile = false;  // the movie is a slot's file, not one the host named
 static bool writefailed = false;
 static uint8 joop[4];
@@ -47,13 +51,14 @@ static void ClearHooks(void) {
   ZORV_MoviePlayingHook = nullptr;
 }
 
-static FILE *OpenMovie(const char *fname, const char *mode) {
-  if (fname) return ZORVD_UTF8fopen(fname, mode);
+// The host's file, or the selected slot's; empty when no name can be made.
+static std::string MovieName(const char *fname) {
+  if (fname) return fname;
   char *fn = ZORV_MakeFName(FNK_MOVIE, CurrentMovie, nullptr);
-  if (!fn) return nullptr;
-  FILE *fp = ZORVD_UTF8fopen(fn, mode);
+  if (!fn) return {};
+  std::string name = fn;
   ZORV_free(fn);
-  return fp;
+  return name;
 }
 
 // ---- Recording ----
@@ -70,24 +75,33 @@ static void WriteEvent(uint8 code) {
 static void StopRecording(void) {
   const int slot = Slot();
   WriteEvent(kCommand | kNoOp);
-  if (std::fflush(movfp) != 0) writefailed = true;
-  if (std::fclose(movfp) != 0) writefailed = true;
+  // On a write error the old movie, if any, stays as it was.
+  if (writefailed)
+    ZORV_SafeAbort(&recfile);
+  else if (!ZORV_SafeCommit(&recfile))
+    writefailed = true;
   movfp = nullptr;
   current = 0;
   ClearHooks();
-  if (slotfile) MovieStatus[slot] = 1;
-  if (writefailed)
+  if (writefailed) {
     ZORV_DispMessage("Movie %d write error.", slot);
-  else
+  } else {
+    if (slotfile) MovieStatus[slot] = 1;
     ZORV_DispMessage("Movie recording stopped.");
+  }
 }
 
 static void StartRecording(const char *fname) {
   if (!ZORVGameInfo) return;
-  FILE *fp = OpenMovie(fname, "wb");
-  if (!fp) return;
+  const std::string name = MovieName(fname);
+  if (name.empty()) return;
+  if (!ZORV_SafeOpen(&recfile, name.c_str())) {
+    ZORV_DispMessage("Movie %d write error.", CurrentMovie);
+    return;
+  }
+  FILE *fp = recfile.fp;
   if (!ZORVSS_SaveFP(fp) || std::fseek(fp, 0, SEEK_END) != 0) {
-    std::fclose(fp);
+    ZORV_SafeAbort(&recfile);
     ZORV_DispMessage("Movie %d write error.", CurrentMovie);
     return;
   }
@@ -127,7 +141,8 @@ static void StopPlayback(void) {
 
 static void StartPlayback(const char *fname) {
   if (!ZORVGameInfo) return;
-  FILE *fp = OpenMovie(fname, "rb");
+  const std::string name = MovieName(fname);
+  FILE *fp = name.empty() ? nullptr : ZORV_OpenSideFile(name.c_str());
   if (!fp) return;
   if (!ZORVSS_LoadFP(fp)) {
     std::fclose(fp);

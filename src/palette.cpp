@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include "driver.h"
+#include "file.h"
 #include "general.h"
 #include "git.h"
 #include "memory.h"
@@ -127,7 +128,7 @@ void ZORV_LoadGamePalette(void) {
   ipalette = 0;
   char *fn = ZORV_MakeFName(FNK_PALETTE, 0, nullptr);
   if (!fn) return;
-  FILE *fp = ZORVD_UTF8fopen(fn, "rb");
+  FILE *fp = ZORV_OpenSideFile(fn);
   if (fp) {
     uint8 buf[192];
     size_t n = std::fread(buf, 1, sizeof buf, fp);

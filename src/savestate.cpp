@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 #include "driver.h"
+#include "file.h"
 #include "general.h"
 #include "genie.h"
 #include "git.h"
@@ -317,7 +318,7 @@ int ZORVSS_Load(const char *fname) {
   }
   char *slotfn = SlotFileName(fname);
   const char *fn = fname ? fname : slotfn;
-  FILE *fp = fn ? ZORVD_UTF8fopen(fn, "rb") : nullptr;
+  FILE *fp = fn ? ZORV_OpenSideFile(fn) : nullptr;
   ZORV_free(slotfn);
   if (!fp) {
     ZORV_DispMessage("State %d load error.", CurrentState);
@@ -339,10 +340,7 @@ void ZORVSS_CheckSlotFiles(int kind, int status[10]) {
     status[i] = 0;
     char *fn = ZORV_MakeFName(kind, i, nullptr);
     if (!fn) continue;
-    if (FILE *fp = ZORVD_UTF8fopen(fn, "rb")) {
-      std::fclose(fp);
-      status[i] = 1;
-    }
+    status[i] = ZORV_FileKind(fn) == ZORVFK_REGULAR;
     ZORV_free(fn);
   }
 }

@@ -3,6 +3,7 @@
 //
 // Overlay colours are host palette indices 0-6 (palette.cpp). A shaded pixel keeps its colour
 // number and moves to the all-emphasis row ($C0), which is the colour dimmed to three quarters.
+#include "file.h"
 #include "safefile.h"
 #include "video.h"
 #include <zlib.h>
@@ -249,9 +250,8 @@ static int SaveSnapshot(void) {
   for (int u = lastu; u <= kMaxSnapshot; u++) {
     char *fn = ZORV_MakeFName(FNK_SNAP, u, "png");
     if (!fn) return -1;
-    FILE *probe = ZORVD_UTF8fopen(fn, "rb");
-    if (probe) {
-      std::fclose(probe);
+    // Asked without opening: a pipe of that name would block the open.
+    if (ZORV_FileKind(fn) != ZORVFK_MISSING) {
       ZORV_free(fn);
       continue;
     }

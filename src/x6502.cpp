@@ -313,7 +313,10 @@ void ZORVI_GetIVectors(uint16 *reset, uint16 *irq, uint16 *nmi) {
   zorvindbg = 1;
   uint16 v[6];
   static const uint16 order[6] = {0xFFFC, 0xFFFD, 0xFFFA, 0xFFFB, 0xFFFE, 0xFFFF};
-  for (int i = 0; i < 6; i++) v[i] = ARead[order[i]](order[i]);
+  for (int i = 0; i < 6; i++) {
+    X.DB = ARead[order[i]](order[i]);
+    v[i] = X.DB;
+  }
   *reset = (uint16)(v[0] | v[1] << 8);
   *nmi = (uint16)(v[2] | v[3] << 8);
   *irq = (uint16)(v[4] | v[5] << 8);

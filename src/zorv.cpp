@@ -114,6 +114,11 @@ ZORVGI *ZORVI_LoadGame(const char *name) {
   ZORV_printf("Loading %s...\n\n", name);
   GetFileBase(name);
 
+  if (ZORV_FileKind(name) == ZORVFK_OTHER) {
+    ZORV_PrintError("\"%s\" is not a regular file; only a game file can be loaded.", name);
+    FreeGameRecord();
+    return nullptr;
+  }
   char *ipsfn = ZORV_MakeFName(FNK_IPS, 0, nullptr);
   ZORVFILE *fp = ZORV_fopen(name, ipsfn, "rb", nullptr);
   ZORV_free(ipsfn);

@@ -256,11 +256,12 @@ TEST_F(FileLayer, HostileFilesFailCleanly) {
     EXPECT_TRUE(SameBytes(Load(Path(c.leaf)), "<null>")) << c.leaf;
   }
 
-  // An archive without entries (here after a few bytes of something else, as in a
-  // self-extracting archive).
+  // An end record without entries (here after a few bytes of something else) is no archive:
+  // the bytes go on to the plain step, as a game whose data holds such a record must.
   ASSERT_TRUE(testhost::WriteZip(Path("empty.zip"), {}));
-  testhost::WriteFile(Path("empty2.zip"), "JUNK" + testhost::ReadFile(Path("empty.zip")));
-  EXPECT_EQ(Load(Path("empty2.zip")), "<null>");
+  const std::string empty2 = "JUNK" + testhost::ReadFile(Path("empty.zip"));
+  testhost::WriteFile(Path("empty2.zip"), empty2);
+  EXPECT_EQ(Load(Path("empty2.zip")), empty2);
   EXPECT_EQ(Load(Path("missing.nes")), "<null>");
   EXPECT_TRUE(testhost::errors.empty());
 }
@@ -308,4 +309,20 @@ TEST_F(FileLayer, LoadGameReportsFilesThatDoNotOpenOrLoad) {
   EXPECT_EQ(ZORVI_LoadGame(Path("empty.zip").c_str()), nullptr);
   ASSERT_EQ(testhost::errors.size(), 1u);
   EXPECT_EQ(testhost::errors[0], "An error occurred while loading the file.");
+}
+
+// A game whose CHR data happens to end in the bytes of a zip end record (no entries) is a
+// game, not an empty archive.
+TEST_F(FileLayer, GameEndingInAZipEndRecordLoads) {
+  const std::string eocd = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+  const std::string game = testhost::TinyGame(0, false, eocd);
+  testhost::WriteFile(Path("trailer.nes"), game);
+  uint32 type = 99;
+  EXPECT_TRUE(SameBytes(Load(Path("trailer.nes"), nullptr, nullptr, &type), game));
+  EXPECT_EQ(type, ZORVF_PLAIN);
+  ASSERT_EQ(ZORVI_Initialize(), 1);
+  ASSERT_NE(ZORVI_LoadGame(Path("trailer.nes").c_str()), nullptr);
+  EXPECT_TRUE(testhost::errors.empty());
+  ZORVI_CloseGame();
+  ZORVI_Kill();
 }

@@ -94,4 +94,20 @@ inline std::string ReadRest(ZORVFILE *f) {
   while ((n = ZORV_fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
   return s;
 }
+// A small iNES game: 32 KiB of PRG whose reset runs a loop at $C000 (and at $8000), 8 KiB of
+// CHR ending in chrtail. battery sets the header's battery bit.
+inline std::string TinyGame(int mapper, bool battery, const std::string &chrtail = "") {
+  std::string s = "NES\x1a";
+  s += static_cast<char>(2);
+  s += static_cast<char>(1);
+  s += static_cast<char>(((mapper & 15) << 4) | (battery ? 2 : 0));
+  s += static_cast<char>(mapper & 0xF0);
+  s += std::string(8, '\0');
+  std::string prg(0x8000, '\xea');
+  for (size_t at : {size_t(0), size_t(0x4000)}) prg.replace(at, 3, "\x4c\x00\xc0");  // JMP $C000
+  prg.replace(0x7FFA, 6, std::string("\x00\xc0\x00\xc0\x00\xc0", 6));
+  std::string chr = Pattern(0x2000, 7);
+  chr.replace(chr.size() - chrtail.size(), chrtail.size(), chrtail);
+  return s + prg + chr;
+}
 }  // namespace testhost

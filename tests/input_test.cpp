@@ -180,6 +180,12 @@ TEST_F(SimpleCommand, NetworkPlaySendsInsteadOfPerforming) {
 }
 
 TEST_F(SimpleCommand, ArcadeCoinAndSwitches) {
+  // A console game has no coin slot and no switches: the commands do nothing there.
+  ZORVI_VSUniCoin();
+  ZORVI_VSUniToggleDIP(3);
+  EXPECT_EQ(coinon, 0);
+  EXPECT_EQ(vsdip, 0);
+  game.type = GIT_VSUNI;
   ZORVI_VSUniCoin();
   EXPECT_EQ(coinon, 6);
   ZORVI_VSUniToggleDIP(3);

@@ -70,3 +70,20 @@ TEST_F(Messages, OutsideTextIsBoundedAndNotInterpreted) {
   ASSERT_EQ(testhost::errors.size(), 1u);
   EXPECT_EQ(testhost::errors[0], std::string(2047, 'q'));
 }
+
+// Board diagnostics: a repeated line collapses into a note of the count; past their limit the
+// log says so once and takes no more of them, while other messages still go in.
+TEST_F(Messages, BoardDiagnosticsCollapseAndStopAtTheirLimit) {
+  for (int i = 0; i < 1000; i++) ZORV_BoardLog("bs %04x %02x\n", 0x8000, 0);
+  ZORV_BoardLog("bs %04x %02x\n", 0x8001, 1);
+  EXPECT_EQ(Log(), "bs 8000 00\n(the line above repeated 999 more times)\nbs 8001 01\n");
+  EXPECT_EQ(testhost::messages, Log());
+
+  for (uint32 i = 0; i < ZORV_DIAG_LIMIT; i++) ZORV_BoardLog("bs %04x %02x\n", i & 0xFFFF, i >> 16);
+  const std::string log = Log();
+  EXPECT_LT(log.size(), size_t(ZORV_DIAG_LIMIT) + 100);
+  EXPECT_NE(log.find("no further ones are recorded.\n"), std::string::npos);
+  ZORV_BoardLog("bs %04x %02x\n", 0x9000, 0);
+  ZORV_printf("still here\n");
+  EXPECT_EQ(Log(), log + "still here\n");
+}

@@ -1,7 +1,9 @@
 // Movies: event bytes and delta forms, playback of pads and commands, the state machine with its
 // messages, slots and rows, and the same frames when a recorded run is played back.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <array>
+#include <csignal>
 #include <random>
 #include "md5.h"
 #include "state_env.h"
@@ -346,4 +348,53 @@ TEST_F(TestRomMovie, ReplayGivesTheSameFrames) {
     Frames(30);
     RecordAndReplay(Path("rom.zvm"), 600);
   }
+}
+
+namespace {
+// A file system that takes no file beyond limit bytes, for as long as the object lives.
+class FullDisk {
+ public:
+  explicit FullDisk(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldsig_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit r = old_;
+    r.rlim_cur = limit;
+    ok_ = setrlimit(RLIMIT_FSIZE, &r) == 0;
+  }
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldsig_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit old_;
+  void (*oldsig_)(int);
+  bool ok_ = false;
+};
+}  // namespace
+
+// Recording over an old movie when the disk fills up, at the state or amid the events: the old
+// movie stays whole and the failure is shown.
+TEST_F(Movie, RecordingOnAFullDiskKeepsTheOldMovie) {
+  Record();
+  for (int i = 0; i < 50; i++) Update(uint8(i));
+  ZORVI_SaveMovie(nullptr);
+  const std::string old = Bytes();
+  ASSERT_GT(old.size(), start.size());
+  for (rlim_t limit : {rlim_t(512), rlim_t(start.size() + 64)}) {
+    {
+      FullDisk full(limit);
+      ASSERT_TRUE(full.ok());
+      ZORVI_SaveMovie(Arg(fn));
+      for (int i = 0; i < 20000 && ZORVMOV_IsRecording(); i++) Update(uint8(i), uint8(i >> 8));
+      if (ZORVMOV_IsRecording()) ZORVI_SaveMovie(nullptr);
+    }
+    EXPECT_FALSE(ZORVMOV_IsRecording()) << limit;
+    EXPECT_TRUE(Shows("Movie 0 write error.")) << limit;
+    EXPECT_TRUE(Bytes() == old) << limit;
+    EXPECT_FALSE(std::filesystem::exists(fn + ".tmp")) << limit;
+  }
+  ZORVI_SelectMovie(-1);  // nothing of this test stays over later pictures
+  ZORV_ResetMessages();
 }

@@ -1,9 +1,11 @@
 // The headless runner: the test-status protocol with its reset request, the work RAM it maps
 // for boards without any, screen text; romrun end to end, and nestest's golden trace through it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -12,6 +14,8 @@
 #include "bus.h"
 #include "cart.h"
 #include "driver.h"
+#include "gamefiles.h"
+#include "romrun_exec.h"
 #include "runner.h"
 #include "tempdir.h"
 #include "testhost.h"
@@ -115,28 +119,8 @@ TEST(RunnerText, EscapeKeepsOneLine) {
 // ---- romrun, run as its own program ----
 
 namespace {
-struct Result {
-  int code = -1;
-  std::map<std::string, std::string> keys;
-  std::string out, err;
-};
-
-// Runs romrun in the folder dir, where relative file names of args then lie.
-Result Romrun(const testhost::TempDir &dir, const std::string &args) {
-  std::string cmd = "cd '" + dir.path() + "' && '" + ZORV_ROMRUN + "' " + args + " >out.txt 2>err.txt";
-  Result r;
-  int rc = std::system(cmd.c_str());
-  r.code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  r.out = testhost::ReadFile(dir / "out.txt");
-  r.err = testhost::ReadFile(dir / "err.txt");
-  std::istringstream in(r.out);
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t c = line.find(": ");
-    if (c != std::string::npos) r.keys[line.substr(0, c)] = line.substr(c + 2);
-  }
-  return r;
-}
+using Result = testhost::RomrunResult;
+using testhost::Romrun;
 }  // namespace
 
 TEST(Romrun, ReportsStatusTextAndScreen) {
@@ -261,4 +245,51 @@ TEST(TestRomNestest, TraceMatchesGoldenLog) {
     lines++;
   }
   EXPECT_EQ(lines, 8991);
+}
+
+// Run from a read-only folder without --base: the battery game loads and saves, and nothing is
+// left anywhere but in romrun's temporary folder, which goes at exit. With --base the save lies
+// in the folder named.
+TEST(Romrun, KeepsItsFilesInItsBaseFolder) {
+  testhost::TempDir games, cwd, tmp, base;
+  const std::string game = games / "battery.nes";
+  testhost::WriteFile(game, testhost::TinyGame(1, true));  // MMC1 with a battery
+  ASSERT_EQ(chmod(cwd.path().c_str(), 0555), 0);
+  const std::string cmd = "cd '" + cwd.path() + "' && TMPDIR='" + tmp.path() + "' '" +
+                          ZORV_ROMRUN + "' --frames 5 --sound 0 ";
+  const std::string outfile = games / "out.txt", errfile = games / "err.txt";
+  int rc = std::system((cmd + "'" + game + "' >'" + outfile + "' 2>'" + errfile + "'").c_str());
+  const std::string err = testhost::ReadFile(errfile);
+  EXPECT_EQ(rc, 0) << err;
+  EXPECT_NE(err.find("Loading " + game), std::string::npos) << err;  // the core's messages
+  EXPECT_EQ(err.find("cannot be written"), std::string::npos) << err;
+  EXPECT_NE(testhost::ReadFile(outfile).find("frames: 5\n"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(cwd.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+  ASSERT_EQ(chmod(cwd.path().c_str(), 0755), 0);
+
+  rc = std::system((cmd + "--base '" + base.path() + "' '" + game + "' >'" + outfile + "' 2>'" +
+                    errfile + "'").c_str());
+  EXPECT_EQ(rc, 0) << testhost::ReadFile(errfile);
+  int saves = 0;
+  for (const auto &e : std::filesystem::directory_iterator(base / "sav"))
+    saves += e.path().extension() == ".sav" && std::filesystem::file_size(e.path()) == 8192;
+  EXPECT_EQ(saves, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(cwd.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+}
+
+// On a full disk (a file size limit of 512 bytes), a state or movie written over an old one
+// leaves the old file as it was.
+TEST(Romrun, FullDiskKeepsTheOldStateAndMovie) {
+  testhost::TempDir dir;
+  for (const char *opt : {"--save-state 3:old.bin", "--record-movie old.bin"}) {
+    testhost::WriteFile(dir / "old.bin", "old");
+    const std::string cmd = "cd '" + dir.path() + "' && trap '' XFSZ && ulimit -f 1 && '" +
+                            ZORV_ROMRUN + "' --frames 5 --sound 0 " + opt +
+                            " " ZORV_FIXTURE_DIR "/smoke.nes >/dev/null 2>&1";
+    EXPECT_NE(std::system(cmd.c_str()), 0) << opt;
+    EXPECT_EQ(testhost::ReadFile(dir / "old.bin"), "old") << opt;
+    EXPECT_FALSE(std::filesystem::exists(dir / "old.bin.tmp")) << opt;
+  }
 }

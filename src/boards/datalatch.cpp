@@ -169,7 +169,7 @@ void BMCA65AS_Init(CartInfo *info) { LatchInit(info, A65ASSync, 0, 0x8000, 0xFFF
 // ---- NROM: no register at all ----
 
 // Games do write to ROM space; the write changes nothing and is logged as a diagnostic.
-static void NROMWrite(uint32 A, uint8 V) { ZORV_printf("bs %04x %02x\n", A, V); }
+static void NROMWrite(uint32 A, uint8 V) { ZORV_BoardLog("bs %04x %02x\n", A, V); }
 
 static void NROMPower(void) {
   PRG16Last(0);

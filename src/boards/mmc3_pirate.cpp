@@ -267,7 +267,7 @@ void UNL6035052_Init(CartInfo *info) {
 // ---- 218 (A9711) ----
 
 static void A9711Write(uint32 A, uint8 V) {
-  ZORV_printf("bs %04x %02x\n", A, V);
+  ZORV_BoardLog("bs %04x %02x\n", A, V);
   EXPREGS[0] = V;
   FixMMC3PRG(MMC3_cmd);
 }
@@ -280,9 +280,9 @@ void UNLA9711_Init(CartInfo *info) {
 // ---- 219 (A9746) ----
 
 static void A9746Log(uint32 A, uint8 V) {
-  ZORV_printf("bs %04x %02x\n", A, V);
-  ZORV_printf("gp\n");
-  ZORV_printf("gc\n");
+  ZORV_BoardLog("bs %04x %02x\n", A, V);
+  ZORV_BoardLog("gp\n");
+  ZORV_BoardLog("gc\n");
 }
 static void A9746Write(uint32 A, uint8 V) {
   A9746Log(A, V);

@@ -71,7 +71,9 @@ static void UpdateGP(int w, void *data, int arg) {
     ZORV_NetplayPadsHook(joy);
   }
   if (ZORV_MoviePadsHook) ZORV_MoviePadsHook(joy);
-  if (ZORVGameInfo && ZORVGameInfo->type == GIT_VSUNI && ZORV_VSUniSwapHook)
+  // The cabinet's exchange once per frame, when both pads' bytes are in: done after each port's
+  // update it would hand pad 2 the swapped-back bytes and lose pad 1's buttons.
+  if (w == 1 && ZORVGameInfo && ZORVGameInfo->type == GIT_VSUNI && ZORV_VSUniSwapHook)
     ZORV_VSUniSwapHook(&joy[0], &joy[1]);
 }
 

@@ -29,5 +29,29 @@ struct INPUTCFC {
 extern uint8 LastStrobe;  // bit 0 of the last $4016 write: 1 while the pads' latches reload
 extern uint8 joy[4];      // buttons of pads 1-4 this frame: A B Select Start Up Down Left Right
 
+// Device builders: each resets its device and returns its record.
 INPUTC *ZORV_InitJoyPad(int w);
+INPUTC *ZORV_InitZapper(int w);  // the arcade zapper for a VS UniSystem game
+INPUTC *ZORV_InitPowerpadA(int w);
+INPUTC *ZORV_InitPowerpadB(int w);
+INPUTC *ZORV_InitArkanoid(int w);
+INPUTC *ZORV_InitMouse(int w);
 INPUTCFC *ZORV_InitFami4(void);
+INPUTCFC *ZORV_InitArkanoidFC(void);
+INPUTCFC *ZORV_InitSpaceShadow(void);
+INPUTCFC *ZORV_InitFKB(void);
+INPUTCFC *ZORV_InitSuborKB(void);
+INPUTCFC *ZORV_InitHS(void);
+INPUTCFC *ZORV_InitMahjong(void);
+INPUTCFC *ZORV_InitQuizKing(void);
+INPUTCFC *ZORV_InitFamilyTrainerA(void);
+INPUTCFC *ZORV_InitFamilyTrainerB(void);
+INPUTCFC *ZORV_InitOekaKids(void);
+INPUTCFC *ZORV_InitBarcodeWorld(void);
+INPUTCFC *ZORV_InitTopRider(void);
+
+// Overlays into the 256 x 240 frame buffer, clipped to it; a null buffer draws nothing.
+void ZORV_DrawGunSight(uint8 *buf, int xc, int yc);  // 13 x 13, centred near (xc, yc)
+void ZORV_DrawCursor(uint8 *buf, int xc, int yc);    // 11 x 19 arrow, tip at (xc, yc)
+// After a state was read: the guns forget the cycle of their last hit.
+void ZORV_GunsStateLoaded(void);

@@ -160,6 +160,9 @@ int Find(const KeyPair (&t)[N], int from) {
 }
 
 uint8_t state[256];
+// Keys pressed since the last read: a tap that is over before the next read still reads as
+// down once.
+uint8_t latched[256];
 bool lost = false;
 
 // xcb and Wayland hand over the Linux input code plus 8 as the native scan code.
@@ -204,10 +207,12 @@ void KeyEventToState(const QKeyEvent &e, bool down) {
 void SetKeyState(int code, bool down) {
   if (code <= 0 || code > 255) return;
   state[code] = down ? 0x80 : 0;
+  if (down) latched[code] = 0x80;
 }
 
 void KeysLost() {
   memset(state, 0, sizeof state);
+  memset(latched, 0, sizeof latched);
   lost = true;
 }
 
@@ -217,7 +222,8 @@ KeyRead ReadKeys(uint8_t out[256]) {
     memset(out, 0, 256);
     return KeyRead::Lost;
   }
-  memcpy(out, state, sizeof state);
+  for (int i = 0; i < 256; i++) out[i] = state[i] | latched[i];
+  memset(latched, 0, sizeof latched);
   return KeyRead::Ok;
 }
 

@@ -58,7 +58,8 @@ void SetKeyState(int code, bool down);
 void KeysLost();
 
 enum class KeyRead { Ok, Lost };
-// Copies the 256-byte key state (nonzero = down). Lost (and all zero) once after KeysLost.
+// Copies the 256-byte key state (nonzero = down); a key pressed since the last read reads as
+// down even when it is up again. Lost (and all zero) once after KeysLost.
 KeyRead ReadKeys(uint8_t out[256]);
 
 // The key's name ("Escape", "Q", "Num 7", "Right Ctrl"); null when the code has none.

@@ -49,6 +49,7 @@ enum class EventType {
 };
 
 struct Event {
+  explicit Event(EventType t) : type(t) {}
   EventType type;
   Key key = Key::Other;
   bool repeat = false;
@@ -87,12 +88,18 @@ bool ClientOrigin(int *x, int *y);
 void ShowNormal();
 void ShowMaximized();
 bool IsMaximized();
-// Plain full-screen window without frame or menu (true), or back to the framed window.
+// Plain full-screen window without frame or menu (true), or back to the framed window with the
+// place, size, state and menu bar it had before.
 void SetFullScreenStyle(bool fs);
 void SetCursorVisible(bool show);
 
 // ---- Menu bar ----
 void SetMenuShown(bool shown);
+// Whether the keyboard reaches the menu bar (on by default). Off, a lone Alt does not move the
+// focus into it and its mnemonics do not fire: those keys stay with the window. The mouse still
+// opens the menus.
+void SetMenuKeys(bool on);
+bool MenuKeys();
 bool MenuShown();
 void EnableItem(int id, bool enabled);
 void CheckItem(int id, bool checked);
@@ -112,6 +119,14 @@ void PresentFrame(const uint32_t *pixels, int w, int h);
 void ClearFrame();
 // The last presented picture as 0x00RRGGBB pixels; empty when none.
 std::vector<uint32_t> LastFrame(int *w, int *h);
+// Where a full-screen display mode of w by h pixels shows on an area of areaw by areah, as on a
+// monitor switched to that mode: its aspect kept, centred (black bars around it), magnified by
+// the largest whole number that fits, or shrunk to fit when even 1 does not. r: left, top,
+// right, bottom.
+void FitPicture(int w, int h, int areaw, int areah, int r[4]);
+// The rectangle the last picture covers in the client area (left, top, right, bottom); false
+// when there is none.
+bool PictureRect(int r[4]);
 
 // ---- Dialogs ----
 enum class BoxKind { Error, Question, Info };

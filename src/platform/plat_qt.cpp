@@ -19,12 +19,16 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
+#include <QProxyStyle>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <dlfcn.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +79,15 @@ class Client : public QWidget {
  public:
   QImage image;
   QRect target, clip;  // where the image goes (empty: everywhere) and what it may cover
+  bool mode = false;   // the image is a full-screen display mode, fitted to the client area
+
+  // Where the image goes now: a display mode follows the client area's size.
+  QRect Target() const {
+    if (!mode || image.isNull()) return target;
+    int r[4];
+    FitPicture(image.width(), image.height(), width(), height(), r);
+    return QRect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+  }
   explicit Client(QWidget *parent) : QWidget(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
@@ -84,22 +97,25 @@ class Client : public QWidget {
  protected:
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);
-    if (image.isNull() || !target.isEmpty() || !clip.isEmpty()) p.fillRect(rect(), Qt::black);
+    const QRect t = Target();
+    if (image.isNull() || !t.isEmpty() || !clip.isEmpty()) p.fillRect(rect(), Qt::black);
     if (image.isNull()) return;
     if (!clip.isEmpty()) p.setClipRect(clip);
-    p.drawImage(target.isEmpty() ? rect() : target, image);
+    p.drawImage(t.isEmpty() ? rect() : t, image);
   }
   void mouseMoveEvent(QMouseEvent *e) override {
     Event ev{EventType::MouseMove};
     QPoint pt = e->position().toPoint();
     ev.x = pt.x();
     ev.y = pt.y();
-    // A full-screen display mode is its picture scaled over the screen: report the position in
-    // the mode's pixels, as a screen of that mode would.
-    if (window()->isFullScreen() && !image.isNull() && target.isEmpty() && width() > 0 &&
-        height() > 0) {
-      ev.x = pt.x() * image.width() / width();
-      ev.y = pt.y() * image.height() / height();
+    // A full-screen display mode: report the position in the mode's pixels, as a screen of
+    // that mode would (the bars around the picture count as its nearest edge).
+    const QRect target = Target();
+    if (mode && !image.isNull() && !target.isEmpty()) {
+      int x = std::clamp(pt.x() - target.x(), 0, target.width() - 1);
+      int y = std::clamp(pt.y() - target.y(), 0, target.height() - 1);
+      ev.x = x * image.width() / target.width();
+      ev.y = y * image.height() / target.height();
     }
     Send(ev);
   }
@@ -119,6 +135,20 @@ class Window : public QMainWindow {
   Client *client;
   QSize setsize;  // the last size the front end asked for
   bool wasmax = false;
+  // The framed window as it was before full screen.
+  QRect framedgeometry;
+  Qt::WindowStates framedstate;
+  bool infullscreen = false;
+
+  void Key(QKeyEvent *e, bool down) {
+    KeyEventToState(*e, down);
+    if (!down) return;
+    Event ev{EventType::KeyDown};
+    ev.key = MapKey(e->key());
+    ev.repeat = e->isAutoRepeat();
+    ev.alt = (e->modifiers() & Qt::AltModifier) != 0;
+    Send(ev);
+  }
 
   Window() {
     client = new Client(this);
@@ -133,15 +163,8 @@ class Window : public QMainWindow {
     e->ignore();
     Send(Event{EventType::Close});
   }
-  void keyPressEvent(QKeyEvent *e) override {
-    KeyEventToState(*e, true);
-    Event ev{EventType::KeyDown};
-    ev.key = MapKey(e->key());
-    ev.repeat = e->isAutoRepeat();
-    ev.alt = (e->modifiers() & Qt::AltModifier) != 0;
-    Send(ev);
-  }
-  void keyReleaseEvent(QKeyEvent *e) override { KeyEventToState(*e, false); }
+  void keyPressEvent(QKeyEvent *e) override { Key(e, true); }
+  void keyReleaseEvent(QKeyEvent *e) override { Key(e, false); }
   // Key releases after this go elsewhere: none stays down.
   void focusOutEvent(QFocusEvent *e) override {
     QMainWindow::focusOutEvent(e);
@@ -179,6 +202,22 @@ class Window : public QMainWindow {
 
 Window *win = nullptr;
 
+// The menu bar's keyboard: its titles with their mnemonics, and whether it has the keys.
+bool menukeys = true;
+std::vector<std::pair<QAction *, QString>> titles;
+
+
+// The menu bar's style, with Alt navigation only while the menu bar has the keys: otherwise a
+// lone Alt's release moves the focus into the menu bar.
+class MenuBarStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint h, const QStyleOption *o, const QWidget *w,
+                QStyleHintReturn *r) const override {
+    if (h == SH_MenuBar_AltKeyNavigation && !menukeys) return 0;
+    return QProxyStyle::styleHint(h, o, w, r);
+  }
+};
+
 // Also polled by a timer, so that a signal ends the modal loop of an open box or dialog too.
 void CheckTerminate() {
   if (!terminate_asked) return;
@@ -202,6 +241,7 @@ void BuildMenu(const MenuEntry *m) {
     switch (m->row) {
       case MenuRow::Popup: {
         QMenu *pm = cur ? cur->addMenu(QString::fromUtf8(m->text)) : bar->addMenu(QString::fromUtf8(m->text));
+        if (!cur) titles.emplace_back(pm->menuAction(), pm->menuAction()->text());
         QObject::connect(pm, &QMenu::aboutToShow, [] { Send(Event{EventType::MenuLoop}); });
         stack.push_back(pm);
         break;
@@ -263,6 +303,33 @@ std::string RunFileDialog(const char *title, const std::vector<FileFilter> &filt
 
 }  // namespace
 
+// Whether Qt will find a display. Qt ends the process when it cannot open one, so the X server
+// is tried first through the X protocol library the platform plugin itself loads.
+static bool DisplayUsable() {
+  const char *qpa = getenv("QT_QPA_PLATFORM");
+  const char *x = getenv("DISPLAY");
+  const char *wl = getenv("WAYLAND_DISPLAY");
+  bool wantx = qpa && *qpa ? strncmp(qpa, "xcb", 3) == 0 : !(wl && *wl);
+  if (!wantx) return qpa && *qpa ? true : (wl && *wl);
+  if (!x || !*x) return false;
+  void *xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!xcb) return true;  // cannot tell: leave it to Qt
+  typedef void *(*Connect)(const char *, int *);
+  typedef int (*HasError)(void *);
+  typedef void (*Disconnect)(void *);
+  auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+  auto haserror = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+  auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+  bool ok = true;
+  if (connect && haserror && disconnect) {
+    void *c = connect(x, nullptr);
+    ok = c && haserror(c) == 0;
+    if (c) disconnect(c);
+  }
+  dlclose(xcb);
+  return ok;
+}
+
 bool Init(int argc, char **argv) {
   if (app) return true;
   if (QCoreApplication::instance()) {
@@ -272,7 +339,7 @@ bool Init(int argc, char **argv) {
   (void)argc;
   (void)argv;
   // Qt ends the process when it finds no display: find out first, and let the caller report it.
-  if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) return false;
+  if (!DisplayUsable()) return false;
   // Qt keeps argc and argv for the life of the application; hand it a copy of our own so the
   // program's arguments stay the front end's to interpret.
   app = new QApplication(app_argc, app_argv);
@@ -332,6 +399,9 @@ bool CreateMainWindow(const char *title, int clientw, int clienth, const MenuEnt
   win->setWindowTitle(QString::fromUtf8(title));
   if (menu) BuildMenu(menu);
   menushown = true;
+  QStyle *style = new MenuBarStyle;
+  style->setParent(win->menuBar());
+  win->menuBar()->setStyle(style);
   win->client->setMinimumSize(1, 1);
   SetOuterSize(clientw, clienth + MenuBarHeight());
   return true;
@@ -342,6 +412,8 @@ void DestroyMainWindow() {
   timers.clear();
   actions.clear();
   submenus.clear();
+  titles.clear();
+  menukeys = true;
   delete win;
   win = nullptr;
   handler = nullptr;
@@ -395,13 +467,25 @@ bool IsMaximized() { return win && win->isMaximized(); }
 void SetFullScreenStyle(bool fs) {
   if (!win) return;
   if (fs) {
+    if (!win->infullscreen) {
+      win->framedgeometry = win->geometry();
+      win->framedstate = win->windowState() & ~Qt::WindowFullScreen;
+      win->infullscreen = true;
+    }
     win->menuBar()->setVisible(false);
     win->showFullScreen();
     // Without a window manager the full-screen state alone does not size the window.
     if (QScreen *s = win->screen()) win->setGeometry(s->geometry());
   } else {
     win->menuBar()->setVisible(menushown);
-    win->setWindowState(win->windowState() & ~Qt::WindowFullScreen);
+    if (!win->infullscreen) return;
+    win->infullscreen = false;
+    win->setWindowState(win->framedstate);
+    if (!(win->framedstate & Qt::WindowMaximized)) {
+      win->setsize = win->framedgeometry.size();  // given back, not sized by the user
+      win->setGeometry(win->framedgeometry);
+    }
+    win->show();
   }
 }
 
@@ -416,6 +500,22 @@ void SetMenuShown(bool shown) {
 }
 
 bool MenuShown() { return menushown; }
+
+void SetMenuKeys(bool on) {
+  if (on == menukeys) return;
+  menukeys = on;
+  // Titles without their '&' have no mnemonic shortcut: Alt and a letter reach the window.
+  for (auto &t : titles) {
+    QString text;
+    for (qsizetype i = 0; i < t.second.size(); i++) {
+      if (on || t.second[i] != '&') text += t.second[i];
+      else if (i + 1 < t.second.size() && t.second[i + 1] == '&') text += t.second[++i];
+    }
+    t.first->setText(text);
+  }
+}
+
+bool MenuKeys() { return menukeys; }
 
 void EnableItem(int id, bool enabled) {
   auto it = actions.find(id);
@@ -479,6 +579,7 @@ void PresentFrame(const uint32_t *pixels, int w, int h) {
   if (img.width() != w || img.height() != h || img.format() != QImage::Format_RGB32)
     img = QImage(w, h, QImage::Format_RGB32);
   win->client->target = win->client->clip = QRect();
+  win->client->mode = false;
   for (int y = 0; y < h; y++) {
     uint32_t *dst = reinterpret_cast<uint32_t *>(img.scanLine(y));
     std::copy(pixels + static_cast<size_t>(y) * w, pixels + static_cast<size_t>(y + 1) * w, dst);
@@ -486,8 +587,47 @@ void PresentFrame(const uint32_t *pixels, int w, int h) {
   win->client->update();
 }
 
+void FitPicture(int w, int h, int areaw, int areah, int r[4]) {
+  r[0] = r[1] = r[2] = r[3] = 0;
+  if (w <= 0 || h <= 0 || areaw <= 0 || areah <= 0) return;
+  int64_t pw, ph;
+  const int whole = std::min(areaw / w, areah / h);
+  if (whole >= 1) {
+    pw = int64_t(w) * whole;
+    ph = int64_t(h) * whole;
+  } else if (int64_t(areaw) * h <= int64_t(areah) * w) {  // the width limits
+    pw = areaw;
+    ph = std::max<int64_t>(1, int64_t(h) * areaw / w);
+  } else {
+    ph = areah;
+    pw = std::max<int64_t>(1, int64_t(w) * areah / h);
+  }
+  r[0] = static_cast<int>((areaw - pw) / 2);
+  r[1] = static_cast<int>((areah - ph) / 2);
+  r[2] = r[0] + static_cast<int>(pw);
+  r[3] = r[1] + static_cast<int>(ph);
+}
+
+bool PictureRect(int r[4]) {
+  if (!win || win->client->image.isNull()) return false;
+  QRect t = win->client->Target();
+  if (t.isEmpty()) t = win->client->rect();
+  r[0] = t.left();
+  r[1] = t.top();
+  r[2] = t.left() + t.width();
+  r[3] = t.top() + t.height();
+  return true;
+}
+
+void PresentMode(const QImage &img) {
+  if (!win || img.isNull()) return;
+  PresentImage(img, QRect(), QRect());
+  win->client->mode = true;
+}
+
 void PresentImage(const QImage &img, const QRect &target, const QRect &clip) {
   if (!win || img.isNull()) return;
+  win->client->mode = false;
   // A copy of its own: img may wrap a surface's memory, which goes away with the surface.
   win->client->image = img.format() == QImage::Format_RGB32
                            ? img.copy()

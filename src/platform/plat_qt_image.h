@@ -9,6 +9,8 @@ namespace plat {
 // Shows a copy of img scaled into target (client coordinates; an empty target: the whole client
 // area), drawn only inside clip when clip is not empty; the rest of the client area is black.
 void PresentImage(const QImage &img, const QRect &target, const QRect &clip);
+// Shows a copy of img as a full-screen display mode shows (FitPicture over the client area).
+void PresentMode(const QImage &img);
 // The client area's size; false without a main window.
 bool ClientArea(QRect *r);
 

@@ -109,10 +109,10 @@ QImage Wrap(const Surface *s, const int r[4]) {
   return img;
 }
 
-// The front picture of the full-screen display, scaled over the whole client area.
+// The front picture of the full-screen display, as a monitor in that mode would show it.
 void ShowFull(const Surface *front) {
   int all[4] = {0, 0, front->w, front->h};
-  PresentImage(Wrap(front, all), QRect(), QRect());
+  PresentMode(Wrap(front, all));
   presents++;
 }
 

@@ -171,11 +171,11 @@ TEST_F(Gamepad, PadBytesPassNetplayThenMovieOncePerPort) {
   Strobe();
   EXPECT_EQ(Bits(0x4017, 16), "00000000 00010000");  // pad 4 from the movie
 
-  PlayAsVSUni();  // the arcade cabinet exchanges pads 1 and 2 after the movie
+  PlayAsVSUni();  // the arcade cabinet exchanges pads 1 and 2 after the movie, once both are in
   hook_log.clear();
   Plug(1, 1, 0);
   ZORV_UpdateInput();
-  EXPECT_EQ(hook_log, (std::vector<std::string>{"net", "movie", "swap", "net", "movie", "swap"}));
+  EXPECT_EQ(hook_log, (std::vector<std::string>{"net", "movie", "net", "movie", "swap"}));
 }
 
 // A state file may hold any byte in these rows; reads must stay in bounds and well defined.

@@ -39,12 +39,13 @@ class PortsTest : public ::testing::Test {
     ZORV_MoviePlayingHook = nullptr;
     ZORV_VSUniSwapHook = nullptr;
   }
-  // Chooses the devices (kinds as ZORVI_SetInput takes them) and powers the ports.
-  void Plug(int port0, int port1, int fc) {
+  // Chooses the devices (kinds as ZORVI_SetInput takes them) and powers the ports; the ports
+  // read `pads` unless given data of their own.
+  void Plug(int port0, int port1, int fc, void *d0 = nullptr, void *d1 = nullptr, void *dfc = nullptr) {
     ZORV_InstallDefaultHandlers();
-    ZORVI_SetInput(0, port0, &pads, 0);
-    ZORVI_SetInput(1, port1, &pads, 0);
-    ZORVI_SetInputFC(fc, nullptr, 0);
+    ZORVI_SetInput(0, port0, d0 ? d0 : &pads, 0);
+    ZORVI_SetInput(1, port1, d1 ? d1 : &pads, 0);
+    ZORVI_SetInputFC(fc, dfc, 0);
     InitializeInput();
   }
   void PlayAsVSUni() {

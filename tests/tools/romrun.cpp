@@ -10,8 +10,23 @@
 //     --sound RATE     sample rate, 0 = off (default 44100)
 //     --quality Q      sound quality 0, 1 or 2
 //     --wav FILE       log the sound to a WAV file
-//     --input FILE     pad script: lines "FRAME PAD BUTTONS", PAD 1-4, BUTTONS of A B s S U D L R
-//                      (A, B, select, start, up, down, left, right) or "-" for none
+//     --device PORT:KIND  the device on PORT 1 or 2 (none, gamepad, zapper, powerpada,
+//                      powerpadb, arkanoid, mouse; default gamepad) or on the expansion port fc
+//                      (none, arkanoid, shadow, 4player, fkb, suborkb, hypershot, mahjong,
+//                      quizking, ftrainera, ftrainerb, oekakids, barcode, toprider; default none).
+//                      A game's own wishes (a VS light gun, a header preset) take precedence.
+//     --input FILE     input script, one event per line, applied before frame FRAME:
+//                        FRAME PAD BUTTONS       PAD 1-4, BUTTONS of A B s S U D L R (A, B, select,
+//                                                start, up, down, left, right) or "-" for none
+//                        FRAME pointer X Y MASK  gun aim, paddle position, mouse, tablet pen;
+//                                                MASK: bit 0 trigger or button, bit 1 the second
+//                        FRAME keys N,N,...|-    keyboard keys held (1-based key numbers)
+//                        FRAME mat N,N,...|-     mat and button-device buttons held (1-based)
+//                        FRAME barcode DIGITS    a barcode scanned (at most 13 digits are sent)
+//                        FRAME coin              a coin dropped (VS UniSystem)
+//                        FRAME dip N             DIP switch N (0-7) toggled
+//                        FRAME panel             the DIP-switch panel shown or hidden
+//                      Held states last until the next line of their kind.
 //     --save-state FRAME:FILE   the state before frame FRAME (FRAME = frames run: after the last);
 //                      may be given more than once
 //     --load-state FILE         the state to start from instead of power-on
@@ -25,7 +40,11 @@
 //       --net-script FILE       lines "FRAME chat TEXT", "FRAME state FILE", "FRAME cheats FILE",
 //                               "FRAME reset", "FRAME power": sent before that frame
 //     Chat texts that arrive are printed as "chat: TEXT"; a lost connection as "network: lost".
+//     --base DIR       the folder of the core's own files (battery saves in DIR/sav, states,
+//                      cheats, palettes, snapshots); without it a temporary folder is used and
+//                      removed at exit, so a run leaves nothing behind
 //
+// The core's messages go to the standard error output, not to a log file.
 // Output keys: frames, status (hex, or none), text, screen, frame_md5, fps.
 // Exit status: 0 when the game ran, 1 when it did not load, 2 for a bad command line.
 #include <algorithm>
@@ -33,18 +52,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 #include "driver.h"
 #include "drivers/common/netlink.h"
+#include "git.h"
 #include "input.h"
+#include "message.h"
 #include "movie.h"
 #include "netplay.h"
 #include "nsf.h"
 #include "runner.h"
+#include "safefile.h"
 #include "savestate.h"
 #include "sound.h"
 #include "video.h"
+#include "vsuni.h"
 #include "wave.h"
 #include "x6502.h"
 #include "zorv.h"
@@ -78,9 +103,17 @@ void ZORVD_NetplayText(uint8 *text) { std::printf("chat: %s\n", reinterpret_cast
 
 namespace {
 
-struct PadEvent {
-  int frame, pad;
-  uint8 buttons;
+enum EventKind { kPad, kPointer, kKeys, kMat, kBarcode, kCoin, kDip, kPanel };
+
+struct Event {
+  int frame;
+  EventKind kind;
+  int pad = 0;
+  uint8 buttons = 0;
+  int32 xyb[3] = {0, 0, 0};
+  std::vector<int> held;  // keys or mat buttons, 1-based
+  std::string text;       // barcode digits
+  int dip = 0;
 };
 
 struct Options {
@@ -95,6 +128,8 @@ struct Options {
   const char *wav = nullptr;
   const char *input = nullptr;
   const char *game = nullptr;
+  int port[2] = {1, 1};  // gamepads
+  int fc = 0;
   std::vector<std::pair<int, std::string>> savestates;  // frame, file
   const char *loadstate = nullptr;
   const char *recordmovie = nullptr;
@@ -105,6 +140,39 @@ struct Options {
   int netplayers = 1;
   const char *netnick = "", *netkey = "", *netpassword = "";
   const char *netscript = nullptr;
+  const char *base = nullptr;
+};
+
+// The base folder of a run with its subfolders; a temporary one goes with everything in it
+// when the run ends.
+class BaseFolder {
+ public:
+  bool Make(const char *dir) {
+    if (dir) {
+      path_ = dir;
+    } else {
+      std::error_code ec;
+      std::string tmpl = (std::filesystem::temp_directory_path(ec) / "romrun-XXXXXX").string();
+      if (ec || !mkdtemp(tmpl.data())) return false;
+      path_ = tmpl;
+      temporary_ = true;
+    }
+    for (const char *sub : {"sav", "zvs", "snaps", "cheats", "gameinfo"}) {
+      std::error_code ec;
+      std::filesystem::create_directories(std::filesystem::path(path_) / sub, ec);
+      if (ec) return false;
+    }
+    return true;
+  }
+  ~BaseFolder() {
+    std::error_code ec;
+    if (temporary_) std::filesystem::remove_all(path_, ec);
+  }
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool temporary_ = false;
 };
 
 FILE *tracefp = nullptr;
@@ -151,24 +219,70 @@ bool ParseButtons(const std::string &s, uint8 *out) {
   return true;
 }
 
-bool LoadScript(const char *fn, std::vector<PadEvent> *events) {
+// "N,N,..." of numbers 1-lim, or "-" for none.
+bool ParseList(const std::string &s, int lim, std::vector<int> *out) {
+  out->clear();
+  if (s == "-") return true;
+  size_t at = 0;
+  while (at <= s.size()) {
+    size_t comma = s.find(',', at);
+    std::string item = s.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    int v;
+    if (!ParseInt(item.c_str(), 10, 1, lim, &v)) return false;
+    out->push_back(v);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return true;
+}
+
+bool ParseEvent(const std::vector<std::string> &t, Event *e) {
+  if (t.size() < 2 || !ParseInt(t[0].c_str(), 10, 0, 100000000, &e->frame)) return false;
+  const std::string &w = t[1];
+  if (w == "pointer") {
+    e->kind = kPointer;
+    return t.size() == 5 && ParseInt(t[2].c_str(), 10, -1000, 1000, &e->xyb[0]) &&
+           ParseInt(t[3].c_str(), 10, -1000, 1000, &e->xyb[1]) && ParseInt(t[4].c_str(), 0, 0, 255, &e->xyb[2]);
+  }
+  if (w == "keys" || w == "mat") {
+    e->kind = w == "keys" ? kKeys : kMat;
+    return t.size() == 3 && ParseList(t[2], w == "keys" ? 96 : 32, &e->held);
+  }
+  if (w == "barcode") {
+    e->kind = kBarcode;
+    if (t.size() != 3) return false;
+    e->text = t[2];
+    return std::all_of(e->text.begin(), e->text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+  if (w == "coin" || w == "panel") {
+    e->kind = w == "coin" ? kCoin : kPanel;
+    return t.size() == 2;
+  }
+  if (w == "dip") {
+    e->kind = kDip;
+    return t.size() == 3 && ParseInt(t[2].c_str(), 10, 0, 7, &e->dip);
+  }
+  e->kind = kPad;
+  return t.size() == 3 && ParseInt(w.c_str(), 10, 1, 4, &e->pad) && ParseButtons(t[2], &e->buttons);
+}
+
+bool LoadScript(const char *fn, std::vector<Event> *events) {
   FILE *fp = std::fopen(fn, "r");
   if (!fp) {
-    std::fprintf(stderr, "romrun: cannot open the pad script \"%s\"\n", fn);
+    std::fprintf(stderr, "romrun: cannot open the input script \"%s\"\n", fn);
     return false;
   }
-  char line[256];
+  char line[512];
   int lineno = 0;
   bool ok = true;
   while (ok && std::fgets(line, sizeof line, fp)) {
     lineno++;
-    char frame[32], pad[32], buttons[64], extra[2];
-    int n = std::sscanf(line, "%31s %31s %63s %1s", frame, pad, buttons, extra);
-    if (n <= 0 || frame[0] == '#') continue;
-    PadEvent e;
-    if (n != 3 || !ParseInt(frame, 10, 0, 100000000, &e.frame) || !ParseInt(pad, 10, 1, 4, &e.pad) ||
-        !ParseButtons(buttons, &e.buttons)) {
-      std::fprintf(stderr, "romrun: %s:%d: expected \"FRAME PAD BUTTONS\"\n", fn, lineno);
+    std::vector<std::string> t;
+    for (char *tok = std::strtok(line, " \t\r\n"); tok; tok = std::strtok(nullptr, " \t\r\n")) t.push_back(tok);
+    if (t.empty() || t[0][0] == '#') continue;
+    Event e;
+    if (!ParseEvent(t, &e)) {
+      std::fprintf(stderr, "romrun: %s:%d: expected \"FRAME PAD BUTTONS\" or a device event\n", fn, lineno);
       ok = false;
     } else {
       events->push_back(e);
@@ -217,13 +331,44 @@ bool LoadNetScript(const char *fn, std::vector<NetEvent> *events) {
   return ok;
 }
 
+// Device names of the command line, by kind number.
+const char *const kPortNames[] = {"none", "gamepad", "zapper", "powerpada", "powerpadb", "arkanoid", "mouse"};
+const char *const kFCNames[] = {"none",     "arkanoid", "shadow",    "4player",   "fkb",
+                                "suborkb",  "hypershot", "mahjong",  "quizking",  "ftrainera",
+                                "ftrainerb", "oekakids", "barcode",  "toprider"};
+
+int KindByName(const char *const *names, int n, const std::string &name) {
+  for (int i = 0; i < n; i++)
+    if (name == names[i]) return i;
+  return -1;
+}
+
+bool ParseDevice(const char *v, Options *o) {
+  const char *colon = v ? std::strchr(v, ':') : nullptr;
+  if (!colon) return false;
+  std::string port(v, colon), kind(colon + 1);
+  if (port == "fc") {
+    o->fc = KindByName(kFCNames, int(std::size(kFCNames)), kind);
+    return o->fc >= 0;
+  }
+  int w;
+  if (!ParseInt(port.c_str(), 10, 1, 2, &w)) return false;
+  o->port[w - 1] = KindByName(kPortNames, int(std::size(kPortNames)), kind);
+  return o->port[w - 1] >= 0;
+}
+
+// The host data every device reads; the script changes it between frames.
 struct Script {
-  std::vector<PadEvent> events;
+  std::vector<Event> events;
   size_t next = 0;
   std::vector<NetEvent> net;
   size_t nextnet = 0;
   FILE *digests = nullptr;
-  uint32 pads = 0;  // byte n: pad n + 1
+  uint32 pads = 0;                // byte n: pad n + 1
+  int32 pointer[3] = {0, 0, 0};   // x, y, buttons
+  uint8 keys[96] = {};            // keyboard keys, 1 = held
+  uint32 mat = 0;                 // bit n: button n + 1
+  uint8 barcode[15] = {};         // 1 = new, then up to 13 digits and a zero
   const std::vector<std::pair<int, std::string>> *savestates = nullptr;
   bool savefailed = false;
 };
@@ -236,12 +381,9 @@ bool ParseSaveState(const char *v, std::pair<int, std::string> *out) {
 }
 
 // States go straight to and from the files, without the slots' messages over the picture.
-bool SaveStateAs(const std::string &fn) {
-  FILE *fp = std::fopen(fn.c_str(), "wb");
-  if (!fp) return false;
-  bool ok = ZORVSS_SaveFP(fp) != 0;
-  return (std::fclose(fp) == 0) && ok;
-}
+// The state replaces an older file of the name only once it is complete.
+bool WriteState(FILE *fp, void *) { return ZORVSS_SaveFP(fp) != 0; }
+bool SaveStateAs(const std::string &fn) { return ZORV_ReplaceFile(fn.c_str(), WriteState, nullptr); }
 
 bool LoadStateFrom(const char *fn) {
   FILE *fp = std::fopen(fn, "rb");
@@ -261,14 +403,39 @@ void SaveStatesAt(Script *s, int frame) {
   }
 }
 
-// Events are applied in frame order; a pad keeps its buttons until its next line.
+// Events are applied in frame order; held states last until their next line.
+void ApplyEvent(Script *s, const Event &e) {
+  switch (e.kind) {
+    case kPad: {
+      int shift = 8 * (e.pad - 1);
+      s->pads = (s->pads & ~(0xFFu << shift)) | (uint32(e.buttons) << shift);
+      break;
+    }
+    case kPointer: std::memcpy(s->pointer, e.xyb, sizeof s->pointer); break;
+    case kKeys:
+      std::memset(s->keys, 0, sizeof s->keys);
+      for (int k : e.held) s->keys[k - 1] = 1;
+      break;
+    case kMat:
+      s->mat = 0;
+      for (int b : e.held) s->mat |= 1u << (b - 1);
+      break;
+    case kBarcode: {
+      std::memset(s->barcode, 0, sizeof s->barcode);
+      size_t n = std::min<size_t>(e.text.size(), 13);
+      std::memcpy(s->barcode + 1, e.text.data(), n);
+      s->barcode[0] = 1;
+      break;
+    }
+    case kCoin: ZORVI_VSUniCoin(); break;
+    case kDip: ZORVI_VSUniToggleDIP(e.dip); break;
+    case kPanel: ZORVI_VSUniToggleDIPView(); break;
+  }
+}
+
 void ApplyScript(int frame, void *ctx) {
   Script *s = static_cast<Script *>(ctx);
-  while (s->next < s->events.size() && s->events[s->next].frame <= frame) {
-    const PadEvent &e = s->events[s->next++];
-    int shift = 8 * (e.pad - 1);
-    s->pads = (s->pads & ~(0xFFu << shift)) | (uint32(e.buttons) << shift);
-  }
+  while (s->next < s->events.size() && s->events[s->next].frame <= frame) ApplyEvent(s, s->events[s->next++]);
   while (s->nextnet < s->net.size() && s->net[s->nextnet].frame <= frame) {
     const NetEvent &e = s->net[s->nextnet++];
     if (e.what == "chat") ZORVI_NetplayText(e.arg.c_str());
@@ -280,13 +447,46 @@ void ApplyScript(int frame, void *ctx) {
   SaveStatesAt(s, frame);
 }
 
+// The host data of each device kind, as the front end hands it over.
+void *PortData(Script *s, int kind) {
+  switch (kind) {
+    case 1: return &s->pads;
+    case 2: case 5: case 6: return s->pointer;
+    case 3: case 4: return &s->mat;
+    default: return nullptr;
+  }
+}
+
+void *FCData(Script *s, int kind) {
+  switch (kind) {
+    case 1: case 2: case 11: return s->pointer;
+    case 4: case 5: return s->keys;
+    case 6: case 7: case 8: case 9: case 10: case 13: return &s->mat;
+    case 12: return s->barcode;
+    default: return nullptr;  // none, and the four-player adapter, which reads the pads
+  }
+}
+
+// The user's choice, then the loaded game's wishes over it.
+void AttachDevices(Script *s, const Options &o) {
+  int port[2] = {o.port[0], o.port[1]}, fc = o.fc;
+  if (ZORVGameInfo) {
+    for (int w = 0; w < 2; w++)
+      if (ZORVGameInfo->input[w] >= 0) port[w] = ZORVGameInfo->input[w];
+    if (ZORVGameInfo->inputfc >= 0) fc = ZORVGameInfo->inputfc;
+  }
+  for (int w = 0; w < 2; w++) ZORVI_SetInput(w, port[w], PortData(s, port[w]), 0);
+  ZORVI_SetInputFC(fc, FCData(s, fc), 0);
+}
+
 int Usage(const char *why) {
   std::fprintf(stderr, "romrun: %s\nusage: romrun [--frames N] [--until-done] [--pal] [--png FILE] "
                        "[--trace FILE] [--pc HEX] [--sp HEX] [--p HEX] [--sound RATE] [--quality 0|1|2] "
-                       "[--wav FILE] [--input FILE] [--save-state FRAME:FILE] [--load-state FILE] "
-                       "[--record-movie FILE] [--play-movie FILE] [--song N] [--digests FILE] "
-                       "[--net HOST:PORT [--net-players N] [--net-nick T] [--net-key T] "
-                       "[--net-password T] [--net-script FILE]] GAME\n", why);
+                       "[--wav FILE] [--device PORT:KIND] [--input FILE] [--save-state FRAME:FILE] "
+                       "[--load-state FILE] [--record-movie FILE] [--play-movie FILE] [--song N] "
+                       "[--digests FILE] [--net HOST:PORT [--net-players N] [--net-nick T] "
+                       "[--net-key T] [--net-password T] [--net-script FILE]] [--base DIR] GAME\n",
+               why);
   return 2;
 }
 
@@ -319,6 +519,8 @@ int main(int argc, char **argv) {
       o.wav = v, ok = v;
     else if (a == "--input")
       o.input = v, ok = v;
+    else if (a == "--device")
+      ok = ParseDevice(v, &o);
     else if (a == "--save-state") {
       o.savestates.emplace_back();
       ok = ParseSaveState(v, &o.savestates.back());
@@ -344,6 +546,8 @@ int main(int argc, char **argv) {
       o.netpassword = v, ok = v;
     else if (a == "--net-script")
       o.netscript = v, ok = v;
+    else if (a == "--base")
+      o.base = v, ok = v && *v;
     else {
       takes = false;
       if (a == "--until-done")
@@ -373,18 +577,26 @@ int main(int argc, char **argv) {
     return 2;
   }
   std::stable_sort(script.events.begin(), script.events.end(),
-                   [](const PadEvent &a, const PadEvent &b) { return a.frame < b.frame; });
+                   [](const Event &a, const Event &b) { return a.frame < b.frame; });
 
+  // Made before the core starts, removed after it has closed the game and written its saves.
+  BaseFolder base;
+  if (!base.Make(o.base)) {
+    std::fprintf(stderr, "romrun: cannot make the base folder%s%s\n", o.base ? " " : "",
+                 o.base ? o.base : "");
+    return 2;
+  }
+  ZORV_SetLogStream(stderr);
   if (!ZORVI_Initialize()) {
     std::fprintf(stderr, "romrun: the core could not be initialised\n");
     return 1;
   }
+  ZORVI_SetBaseDirectory(base.path().c_str());
   ZORVI_SetRenderedLines(0, 239, 0, 239);  // the whole picture, as frame_md5 sees it
   ZORVI_SetVidSystem(o.pal);
   ZORVI_Sound(o.sound);
   if (o.quality >= 0) ZORVI_SetSoundQuality(o.quality);
-  ZORVI_SetInput(0, 1, &script.pads, 0);
-  ZORVI_SetInput(1, 1, &script.pads, 0);
+  AttachDevices(&script, o);
 
   if (o.trace) {
     tracefp = std::fopen(o.trace, "w");
@@ -406,6 +618,7 @@ int main(int argc, char **argv) {
     return 1;
   }
 
+  AttachDevices(&script, o);
   // The player starts the chosen song at the first frame.
   if (o.song) ZORVI_NSFChange(o.song - ZORVI_NSFCurrentSong());
 

@@ -23,7 +23,7 @@ enum { kSrcPitch = 256, kSrcWidth = 256, kSrcRows = 240 };
 static int Bpp;         // bytes per translated pixel: 2, 3 or 4 (2 for the hq filters' input)
 static uint32 CBM[3];   // red, green, blue masks of the translated pixels
 static int highefx;     // 1 scanlines, 2 blending
-static int silt;        // special scaler: 0 none, 1 hq2x, 2 Scale2x, 3 hq3x, 4 Scale3x
+static int silt;        // the Special scaler in use
 static uint32 *palettetranslate;
 static int translateEntries;
 static uint16 *specbuf;        // hq input, 256 x 240
@@ -84,17 +84,27 @@ static int FailInit(void) {
   return 0;
 }
 
+int SpecialFactor(int special) {
+  switch (special) {
+    case SPECIAL_HQ2X:
+    case SPECIAL_SCALE2X: return 2;
+    case SPECIAL_HQ3X:
+    case SPECIAL_SCALE3X: return 3;
+    default: return 1;
+  }
+}
+
 int InitBlitToHigh(int b, uint32 rmask, uint32 gmask, uint32 bmask, int efx, int specfilt) {
   KillBlitToHigh();
   uint32 masks[3] = {rmask, gmask, bmask};
-  if (b < 2 || b > 4 || specfilt < 0 || specfilt > 4 || !MasksUsable(b, masks)) return 0;
+  if (b < 2 || b > 4 || specfilt < 0 || specfilt >= SPECIALS || !MasksUsable(b, masks)) return 0;
   efx &= 3;
-  if (specfilt == 2 || specfilt == 4) {
-    const size_t f = specfilt == 2 ? 2 : 3;
+  if (SpecialCopies(specfilt)) {
+    const size_t f = SpecialFactor(specfilt);
     specbuf8bpp = new (std::nothrow) uint8[kSrcWidth * f * kSrcRows * f];
     if (!specbuf8bpp) return FailInit();
-  } else if (specfilt == 1 || specfilt == 3) {
-    const size_t f = specfilt == 1 ? 2 : 3;
+  } else if (SpecialBlends(specfilt)) {
+    const size_t f = SpecialFactor(specfilt);
     const bool direct = b == 4 && rmask == 0xFF0000 && gmask == 0xFF00 && bmask == 0xFF;
     if (!direct) {
       backBpp = b;
@@ -104,7 +114,7 @@ int InitBlitToHigh(int b, uint32 rmask, uint32 gmask, uint32 bmask, int efx, int
       specbuf32bpp = new (std::nothrow) uint32[kSrcWidth * f * kSrcRows * f];
       if (!specbuf32bpp) return FailInit();
     }
-    if (!(specfilt == 3 ? hq3x_InitLUTs() : hq2x_InitLUTs())) return FailInit();
+    if (!(specfilt == SPECIAL_HQ3X ? hq3x_InitLUTs() : hq2x_InitLUTs())) return FailInit();
     hqHeld = specfilt;
     specbuf = new (std::nothrow) uint16[kSrcWidth * kSrcRows];
     if (!specbuf) return FailInit();
@@ -254,8 +264,8 @@ static size_t DestBytes(int pitch, int destw, int desth, int bytes) {
 int Blit8To8(const uint8 *src, uint8 *dest, int xr, int yr, int pitch, int xscale, int yscale,
              int efx, int special, size_t srclen, int destw, int desth) {
   if (!SourceFits(src, xr, yr, srclen)) return 0;
-  if (special == 2 || special == 4) {
-    const int f = special == 2 ? 2 : 3;
+  if (SpecialCopies(special)) {
+    const int f = SpecialFactor(special);
     if (!DestFits(dest, int64(xr) * f, int64(yr) * f, 1, pitch, destw, desth)) return 0;
     return scale(f, dest, pitch, src, kSrcPitch, 1, xr, yr, DestBytes(pitch, destw, desth, 1),
                  srclen);
@@ -284,7 +294,7 @@ int Blit8ToHigh(const uint8 *src, uint8 *dest, int xr, int yr, int pitch, int xs
                 int yscale, size_t srclen, int destw, int desth) {
   if (!palettetranslate || !SourceFits(src, xr, yr, srclen)) return 0;
   if (specbuf8bpp) {
-    const int f = silt == 2 ? 2 : 3;
+    const int f = SpecialFactor(silt);
     if (!DestFits(dest, int64(xr) * f, int64(yr) * f, Bpp, pitch, destw, desth)) return 0;
     const int sp = kSrcPitch * f;
     if (!Blit8To8(src, specbuf8bpp, xr, yr, sp, f, f, 0, silt, srclen, sp, kSrcRows * f))
@@ -293,13 +303,13 @@ int Blit8ToHigh(const uint8 *src, uint8 *dest, int xr, int yr, int pitch, int xs
     return 1;
   }
   if (specbuf) {
-    const int f = silt == 1 ? 2 : 3;
+    const int f = SpecialFactor(silt);
     const int outbytes = backBpp ? backBpp : 4;
     if (!DestFits(dest, int64(xr) * f, int64(yr) * f, outbytes, pitch, destw, desth)) return 0;
     uint8 *in = reinterpret_cast<uint8 *>(specbuf);
     Convert(src, kSrcPitch, xr, yr, in, 2 * xr, 1, 1, 0);
     const size_t inlen = size_t(2) * xr * yr;
-    auto filter = silt == 1 ? hq2x_32 : hq3x_32;
+    auto filter = silt == SPECIAL_HQ2X ? hq2x_32 : hq3x_32;
     if (!backBpp)
       return filter(in, dest, xr, yr, pitch, inlen, DestBytes(pitch, destw, desth, 4));
     const int w = xr * f, h = yr * f;

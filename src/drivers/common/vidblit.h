@@ -11,9 +11,24 @@
 #include <cstddef>
 #include "types.h"
 
+// The special scalers, by the numbers the video settings store.
+enum Special {
+  SPECIAL_NONE = 0, SPECIAL_HQ2X = 1, SPECIAL_SCALE2X = 2, SPECIAL_HQ3X = 3, SPECIAL_SCALE3X = 4,
+  SPECIALS = 5,
+};
+// The magnification of a special scaler: 2 or 3, and 1 for none or an unknown one.
+int SpecialFactor(int special);
+// The hq filters blend colours; the Scale filters copy pixels of the input.
+inline bool SpecialBlends(int special) {
+  return special == SPECIAL_HQ2X || special == SPECIAL_HQ3X;
+}
+inline bool SpecialCopies(int special) {
+  return special == SPECIAL_SCALE2X || special == SPECIAL_SCALE3X;
+}
+
 // Prepares the conversion to b bytes per pixel (2, 3 or 4) with the given colour masks
 // (contiguous, at most 8 bits each, not overlapping, within the depth), effect bits efx (1
-// scanlines, 2 blending with the previous pixel) and special scaler specfilt (0-4). Frees any
+// scanlines, 2 blending with the previous pixel) and special scaler specfilt (a Special). Frees any
 // earlier set-up first. Returns 0, with nothing set up, when that cannot be served (hq filters
 // on 1 byte per pixel, a bad mask, an unknown scaler) or memory is short.
 int InitBlitToHigh(int b, uint32 rmask, uint32 gmask, uint32 bmask, int efx, int specfilt);

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include "main.h"
+#include "frontstate.h"
 
 static int ParseTable(int x, int argc, char *argv[], const ARGPSTRUCT *t) {
   for (; t->var || t->subs; t++) {
@@ -57,9 +57,9 @@ void ParseArguments(int argc, char *argv[], const ARGPSTRUCT *table) {
 const ARGPSTRUCT ZORVArgs[] = {
     {"-pal", nullptr, &palyo, ARG_INT},
     {"-gg", nullptr, &genie, ARG_INT},
-    {"-no8lim", nullptr, &eoptions, ARG_BITS | EO_NOSPRLIM},
-    {"-clipsides", nullptr, &eoptions, ARG_BITS | EO_CLIPSIDES},
-    {"-nothrottle", nullptr, &eoptions, ARG_BITS | EO_NOTHROTTLE},
+    {"-no8lim", nullptr, &eoptions, ARG_BITS | int(EO_NOSPRLIM)},
+    {"-clipsides", nullptr, &eoptions, ARG_BITS | int(EO_CLIPSIDES)},
+    {"-nothrottle", nullptr, &eoptions, ARG_BITS | int(EO_NOTHROTTLE)},
     {nullptr, nullptr, nullptr, 0},
 };
 

@@ -10,14 +10,12 @@ struct ARGPSTRUCT {
   int substype;
 };
 
-enum {
-  ARG_INT = 0,        // subs: int, the value read as a decimal integer
-  ARG_STRING = 1,     // subs: char*, the text copied into the buffer it points to
-  ARG_DOUBLE = 2,     // subs: double
-  ARG_NEWSTR = 0x4000,  // with ARG_STRING: a new buffer replaces the old one (it always does)
-  ARG_FUNC = 0x2000,  // subs: void (*)(char *value)
-  ARG_BITS = 0x8000,  // subs: uint32 bit set; the other bits of substype are the mask
-};
+constexpr int ARG_INT = 0;         // subs: int, the value read as a decimal integer
+constexpr int ARG_STRING = 1;      // subs: char*, the text copied into the buffer it points to
+constexpr int ARG_DOUBLE = 2;      // subs: double
+constexpr int ARG_NEWSTR = 0x4000; // with ARG_STRING: a new buffer replaces the old one (always)
+constexpr int ARG_FUNC = 0x2000;   // subs: void (*)(char *value)
+constexpr int ARG_BITS = 0x8000;   // subs: uint32 bit set; the other bits of substype are the mask
 
 void ParseArguments(int argc, char *argv[], const ARGPSTRUCT *table);
 void ParseEA(int x, int argc, char *argv[], const ARGPSTRUCT *table);

@@ -73,7 +73,7 @@ std::vector<Record> ScanRecords(const std::string &f) {
   std::vector<Record> recs;
   size_t p = 0;
   while (p < f.size()) {
-    size_t lim = f.size() - p < CFG_MAXKEY ? f.size() - p : CFG_MAXKEY;
+    size_t lim = f.size() - p < size_t(CFG_MAXKEY) ? f.size() - p : size_t(CFG_MAXKEY);
     const void *nul = memchr(f.data() + p, 0, lim);
     if (!nul) break;
     size_t klen = static_cast<const char *>(nul) - (f.data() + p);

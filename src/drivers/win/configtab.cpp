@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "hostinput.h"
-#include "main.h"
+#include "frontstate.h"
 #include "menu.h"
 #include "netconsole.h"
-#include "video.h"
+#include "display.h"
 #include "soundout.h"
 #include "throttle.h"
 #include "window.h"
@@ -139,6 +139,25 @@ void CheckConfigValues(void) {
   Range(&ntsctint, 0, 128, 56);
   Range(&ntschue, 0, 128, 72);
   Range(&soundquality, 0, 2, 0);
+  Range(&soundvolume, 0, 150, 100);
+  // Bits no option has are dropped; the skip limits are those the timing dialog offers.
+  eoptions &= EO_BGRUN | EO_CPALETTE | EO_NOSPRLIM | EO_FSAFTERLOAD | EO_FOAFTERSTART |
+              EO_NOTHROTTLE | EO_CLIPSIDES | EO_SNAPNAME | EO_HIDEMENU | EO_HIGHPRIO |
+              EO_FORCEASPECT | EO_FORCEISCALE;
+  goptions &= GOO_DISABLESS | GOO_CONFIRMEXIT;
+  Range(&maxconbskip, 0, 9, 9);
+  Range(&ffbskip, 0, 9, 9);
+  Range(&disvaccel, 0, 3, 0);
+  Range(&winsync, 0, 3, 0);
+  Range(&fssync, 0, 3, 0);
+  // The custom full-screen mode: a size a display can have, a depth the blitters know.
+  vmdef &c = vmodes[0];
+  Range(&c.x, 1, 4096, 320);
+  Range(&c.y, 1, 4096, 240);
+  if (c.bpp != 8 && c.bpp != 16 && c.bpp != 24 && c.bpp != 32) c.bpp = 8;
+  Range(&c.xscale, 1, 16, 1);
+  Range(&c.yscale, 1, 16, 1);
+  c.flags &= VMF_DDSCALE | VMF_STRETCH;
   Range(&netlocalplayers, 1, 4, 1);
   Range(&remotetport, 1, 65535, 6731);
   ismaximized &= 1;

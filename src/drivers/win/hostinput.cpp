@@ -4,12 +4,11 @@
 
 #include <cstring>
 
-#include "hotkeys.h"
 #include "input.h"
 #include "joystick.h"
 #include "keyboard.h"
-#include "main.h"
-#include "window.h"
+#include "display.h"
+#include "plat.h"
 
 int UsrInputType[3] = {SI_GAMEPAD, SI_GAMEPAD, SIFC_NONE};
 int InputType[3];
@@ -17,6 +16,7 @@ int cidisabled = 0;
 int gametype = 0;
 int cspec = 0;
 int screenmode = 0;
+int mousex = 0, mousey = 0, mouseb = 0;
 
 ButtConfig GamePadConfig[4][10];
 ButtConfig powerpadsc[2][12];
@@ -57,8 +57,10 @@ static void SetKeys(ButtConfig (&t)[N], const uint8 (&codes)[N]) {
   for (size_t i = 0; i < N; i++) SetKey(&t[i], codes[i]);
 }
 
+// Pad 1: A on X, B on Z. Alt and Ctrl there would make chords the desktop and the program take
+// (Ctrl+Alt+Right switches workspaces, Alt+Enter is full screen).
 static constexpr uint8 kPad1[10] = {
-    DIK_LMENU, DIK_LCONTROL, DIK_TAB, DIK_RETURN, DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT, 0, 0,
+    DIK_X, DIK_Z, DIK_TAB, DIK_RETURN, DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT, 0, 0,
 };
 static constexpr uint8 kPowerPad[12] = {
     DIK_O, DIK_P, DIK_LBRACKET, DIK_RBRACKET, DIK_K, DIK_L, DIK_SEMICOLON, DIK_APOSTROPHE, DIK_M,
@@ -237,6 +239,39 @@ void InputScreenChanged(int fs) {
 }
 
 // ---- The per-frame poll ----
+int DTestButton(ButtConfig *bc) {
+  uint32 n = bc->NumC < 4 ? bc->NumC : 4;
+  for (uint32 x = 0; x < n; x++) {
+    if (bc->ButtType[x] != BUTTC_KEYBOARD) continue;
+    if (bc->ButtonNum[x] < 256 && keys[bc->ButtonNum[x]]) return 1;
+  }
+  return DTestButtonJoy(bc);
+}
+
+bool PadKey(int k) {
+  if (k < 0 || k > 255) return false;
+  bool pads = InputType[0] == SI_GAMEPAD || InputType[1] == SI_GAMEPAD;
+  if (!pads) return false;
+  const int n = InputType[2] == SIFC_4PLAYER || !(eoptions & EO_NOFOURSCORE) ? 4 : 2;
+  for (int p = 0; p < n; p++) {
+    for (const ButtConfig &bc : GamePadConfig[p]) {
+      uint32 alts = bc.NumC < 4 ? bc.NumC : 4;
+      for (uint32 x = 0; x < alts; x++)
+        if (bc.ButtType[x] == BUTTC_KEYBOARD && bc.ButtonNum[x] == k) return true;
+    }
+  }
+  return false;
+}
+
+int KeyboardCaptured(void) {
+  return (InputType[2] == SIFC_FKB || InputType[2] == SIFC_SUBORKB) && cidisabled;
+}
+
+void FastForwardKey(void) {
+  if (keys[DIK_GRAVE] && !KeyboardCaptured()) NoWaiting |= 1;
+  else NoWaiting &= ~1;
+}
+
 static int rapid = 0;  // turbo phase, flipped every gamepad update
 
 void UpdateGamepad(void) {
@@ -269,11 +304,41 @@ static void Keys(ButtConfig *t, uint8 *out, int n) {
   for (int i = 0; i < n; i++) out[i] = DTestButton(&t[i]) ? 1 : 0;
 }
 
-void ZORVD_UpdateInput(void) {
+void GetMouseData(uint32 md[3]) {
+  uint32 x = mousex < 0 ? 0 : static_cast<uint32>(mousex);
+  uint32 y = mousey < 0 ? 0 : static_cast<uint32>(mousey);
+  int fx, fy;
+  if (fullscreen && FullScreenPicturePoint(mousex, mousey, &fx, &fy)) {
+    // The frame sits inside the mode's picture: the point on the frame itself.
+    x = fx < 0 ? 0 : static_cast<uint32>(fx);
+    y = fy < 0 ? 0 : static_cast<uint32>(fy);
+  } else if (!fullscreen) {
+    if (ismaximized) {
+      int cw, ch;
+      plat::GetClientSize(&cw, &ch);
+      if (cw > 0 && ch > 0) {
+        x = x * static_cast<uint32>(PictureWidth()) / static_cast<uint32>(cw);
+        y = y * static_cast<uint32>(totallines) / static_cast<uint32>(ch);
+      }
+    } else {
+      x = static_cast<uint32>(x / winsizemulx);
+      y = static_cast<uint32>(y / winsizemuly);
+    }
+    if (eoptions & EO_CLIPSIDES) x += 8;
+  }
+  y += static_cast<uint32>(srendline);
+  md[0] = x;
+  md[1] = y;
+  // From the buttons alone: a modifier key held does not hide a click.
+  md[2] = static_cast<uint32>(mouseb & 3);
+}
+
+void ReadHostInput(void) {
   KeyboardUpdateState();
   UpdateJoysticks();
-  KeyboardCommands();
+}
 
+void UpdateDevices(void) {
   bool pads = false, mouse = false;
   for (int port = 0; port < 2; port++) {
     int k = InputType[port];

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "config.h"
+#include "frontstate.h"
 #include "git.h"
 #include "joystick.h"
 #include "types.h"
@@ -30,8 +31,6 @@ enum {
   SIFC_TOPRIDER = 13,
 };
 enum { SPECIALCART_BARCODE = 1 };
-// eoptions bit: plain pads on the ports, no four-player adapter.
-enum : uint32 { EO_NOFOURSCORE = 0x8000 };
 
 extern int UsrInputType[3];  // the user's devices: port 1, port 2, expansion port
 extern int InputType[3];     // the devices in use (the loaded game's wishes applied)
@@ -39,6 +38,7 @@ extern int cidisabled;       // keyboard capture for the Famicom keyboards
 extern int gametype;         // the loaded game's GameType, 0 without a game
 extern int cspec;            // its SpecialCartKind
 extern int screenmode;       // 1 while the display is full screen
+extern int mousex, mousey, mouseb;  // the pointer over the window's client area, its buttons
 
 // Bindings. Gamepad buttons: A, B, Select, Start, Up, Down, Left, Right, Turbo A, Turbo B.
 extern ButtConfig GamePadConfig[4][10];
@@ -79,7 +79,22 @@ void ParseGIInput(ZORVGI *gi);
 void InputUserActiveFix(void);
 void InitOtherInput(void);
 void InputScreenChanged(int fs);
-void ZORVD_UpdateInput(void);
+// The per-frame poll in two steps (the hot keys act between them): the host's key state and
+// joysticks read afresh, then every device's data from its bindings.
+void ReadHostInput(void);
+void UpdateDevices(void);
+// The pointer in picture coordinates and the buttons (1 left, 2 right), as the devices read it.
+void GetMouseData(uint32 md[3]);
+// 1 when any alternative of the binding is pressed: a key down, or a joystick control.
+int DTestButton(ButtConfig *bc);
+// True when key k is bound to a button of a pad in use: it is the pad's, not a hot key's.
+bool PadKey(int k);
+// 1 while the emulated Famicom keyboard has the keys (keyboard capture on with a Family BASIC
+// or Subor keyboard plugged in): the hot keys are off meanwhile.
+int KeyboardCaptured(void);
+// Fast-forward (NoWaiting bit 0) follows the key left of 1: on while it is down, off once it
+// is up or the emulated keyboard has taken the keys.
+void FastForwardKey(void);
 // Builds JSreturn from the gamepad bindings: turbo on alternate frames, opposite directions
 // cancel.
 void UpdateGamepad(void);

@@ -1,11 +1,14 @@
-// The small host services: files, messages and errors, and the absolute cursor state.
+// The small host services: files, messages and errors.
 #include <cstdio>
+#include <string>
 
+#include "hostsvc.h"
+
+#include "display.h"
 #include "driver.h"
-#include "main.h"
+#include "frontstate.h"
 #include "msglog.h"
 #include "plat.h"
-#include "window.h"
 
 FILE *ZORVD_UTF8fopen(const char *name, const char *mode) {
   if (!name || !mode) return nullptr;
@@ -14,25 +17,32 @@ FILE *ZORVD_UTF8fopen(const char *name, const char *mode) {
 
 void ZORVD_Message(const char *text) { AddLogText(text, 0); }
 
-void ZORVD_PrintError(const char *text) {
-  if (!text) return;
-  AddLogText(text, 1);
-  fprintf(stderr, "%s\n", text);  // also seen when no box can be shown
+static int groupdepth = 0;
+static std::string held;  // the errors of the open group, one per line
+
+static void ErrorBox(const char *text) {
   if (fullscreen) ShowCursorAbs(1);
   plat::MessageBox(plat::BoxKind::Error, text, "Zorvane Error", false);
   if (fullscreen) ShowCursorAbs(0);
 }
 
-static int cursorstate = 0;  // 0 shown, -1 hidden
-
-void ShowCursorAbs(int show) {
-  if (show && cursorstate == -1) {
-    cursorstate = 0;
-    plat::SetCursorVisible(true);
-  } else if (!show && cursorstate == 0) {
-    cursorstate = -1;
-    plat::SetCursorVisible(false);
+void ZORVD_PrintError(const char *text) {
+  if (!text) return;
+  AddLogText(text, 1);
+  fprintf(stderr, "%s\n", text);  // also seen when no box can be shown
+  if (groupdepth > 0) {
+    if (!held.empty()) held += '\n';
+    held += text;
+    return;
   }
+  ErrorBox(text);
 }
 
-int CursorShown(void) { return cursorstate == 0; }
+void BeginErrorGroup(void) { groupdepth++; }
+
+void EndErrorGroup(void) {
+  if (groupdepth == 0 || --groupdepth > 0 || held.empty()) return;
+  std::string text;
+  text.swap(held);
+  ErrorBox(text.c_str());
+}

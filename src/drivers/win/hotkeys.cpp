@@ -56,10 +56,15 @@ static void BarcodeKey(void) {
   hotcalls.message("Barcode Entered");
 }
 
+// A new press of a hot key; a key bound to a pad button is the pad's and does nothing here.
+static int HotKey(int k) { return KeyNewPress(k) && !PadKey(k); }
+
+static bool HeldHotKey(int k) { return GetKeyboard()[k] && !PadKey(k); }
+
 // Digit keys 0, then 1 to 9.
 static void DigitKeys(bool shift) {
   for (int n = 0; n < 10; n++) {
-    if (!KeyNewPress(n == 0 ? DIK_0 : DIK_1 + n - 1)) continue;
+    if (!HotKey(n == 0 ? DIK_0 : DIK_1 + n - 1)) continue;
     if (barcoder) {
       if (bbuft <= 12) {
         bbuf[bbuft++] = static_cast<char>('0' + n);
@@ -81,48 +86,48 @@ void KeyboardCommands(void) {
   // Fast-forward follows its key, and ends when the emulated keyboard takes the keys.
   FastForwardKey();
   if (KeyboardCaptured()) return;  // no hot key while the emulated keyboard has the keys
-  const bool shift = keys[DIK_LSHIFT] || keys[DIK_RSHIFT];
+  const bool shift = (keys[DIK_LSHIFT] && !PadKey(DIK_LSHIFT)) || (keys[DIK_RSHIFT] && !PadKey(DIK_RSHIFT));
 
-  if (KeyNewPress(DIK_F4)) {
+  if (HotKey(DIK_F4)) {
     if (shift) hotcalls.renderdisable(-1, 2);
     else hotcalls.renderdisable(2, -1);
   }
 
   if (gametype == GIT_FDS) {
-    if (KeyNewPress(DIK_F6)) hotcalls.fdsselect();
-    if (KeyNewPress(DIK_F8)) hotcalls.fdsinsert();
+    if (HotKey(DIK_F6)) hotcalls.fdsselect();
+    if (HotKey(DIK_F8)) hotcalls.fdsinsert();
   }
-  if (KeyNewPress(DIK_F9)) hotcalls.snapshot();
+  if (HotKey(DIK_F9)) hotcalls.snapshot();
   if (gametype != GIT_NSF) {
-    if (KeyNewPress(DIK_F5)) {
+    if (HotKey(DIK_F5)) {
       if (shift) hotcalls.savemovie(nullptr);
       else hotcalls.savestate(nullptr);
     }
-    if (KeyNewPress(DIK_F7)) {
+    if (HotKey(DIK_F7)) {
       if (shift) hotcalls.loadmovie(nullptr);
       else hotcalls.loadstate(nullptr);
     }
   }
 
   if (gametype == GIT_VSUNI) {
-    if (KeyNewPress(DIK_F8)) hotcalls.vscoin();
-    if (KeyNewPress(DIK_F6)) {
+    if (HotKey(DIK_F8)) hotcalls.vscoin();
+    if (HotKey(DIK_F6)) {
       DIPS ^= 1;
       hotcalls.vsdipview();
     }
     if (DIPS & 1) {
       // The digit keys belong to the switches while the panel is shown.
       for (int n = 0; n < 8; n++)
-        if (KeyNewPress(DIK_1 + n)) hotcalls.vsdip(n);
+        if (HotKey(DIK_1 + n)) hotcalls.vsdip(n);
       return;
     }
   } else {
-    if (KeyNewPress(DIK_H)) hotcalls.selhue();
-    if (KeyNewPress(DIK_T)) hotcalls.seltint();
-    if (keys[DIK_SUBTRACT] || keys[DIK_MINUS]) hotcalls.ntscdec();
-    if (keys[DIK_ADD] || keys[DIK_EQUALS]) hotcalls.ntscinc();
+    if (HotKey(DIK_H)) hotcalls.selhue();
+    if (HotKey(DIK_T)) hotcalls.seltint();
+    if (HeldHotKey(DIK_SUBTRACT) || HeldHotKey(DIK_MINUS)) hotcalls.ntscdec();
+    if (HeldHotKey(DIK_ADD) || HeldHotKey(DIK_EQUALS)) hotcalls.ntscinc();
     if (BarcodeGame()) {
-      if (KeyNewPress(DIK_F8)) BarcodeKey();
+      if (HotKey(DIK_F8)) BarcodeKey();
     } else {
       barcoder = 0;
     }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "keyboard.h"
+#include "keys.h"
 #include "message.h"
 
 int numjoysticks = 0;
@@ -140,14 +140,6 @@ int DTestButtonJoy(ButtConfig *bc) {
     if (ControlPressed(n, bc->ButtonNum[x])) return 1;
   }
   return 0;
-}
-
-int DTestButton(ButtConfig *bc) {
-  for (uint32 x = 0; x < Alternatives(bc); x++) {
-    if (bc->ButtType[x] != BUTTC_KEYBOARD) continue;
-    if (bc->ButtonNum[x] < 256 && keys[bc->ButtonNum[x]]) return 1;
-  }
-  return DTestButtonJoy(bc);
 }
 
 void BeginJoyWait(void) {

@@ -39,8 +39,7 @@ int KillJoysticks(void);
 void UpdateJoysticks(void);
 // Joystick alternatives get the number of the present joystick with their identifier, or 255.
 void JoyClearBC(ButtConfig *bc);
-// 1 when any alternative is pressed.
-int DTestButton(ButtConfig *bc);
+// 1 when any joystick alternative is pressed.
 int DTestButtonJoy(ButtConfig *bc);
 
 // Axis position over its range: -0x20000 at min to +0x20000 at max. A direction is pressed

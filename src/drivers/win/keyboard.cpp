@@ -5,13 +5,12 @@
 #include <cstring>
 
 #include "driver.h"
-#include "hostinput.h"
 #include "plat.h"
-#include "throttle.h"
 
 uint8 keys[256];
 uint8 keyonce[256];
 static bool kbopen = false;
+static uint8 withheld[256];  // 1: reads up until the key is found up
 
 int KeyboardInitialize(void) {
   if (kbopen) return 1;
@@ -30,6 +29,17 @@ void KeyboardUpdateState(void) {
   uint8 now[256];
   if (plat::ReadKeys(now) == plat::KeyRead::Ok) memcpy(keys, now, sizeof keys);
   else memset(keys, 0, sizeof keys);  // lost: every key up until it is back
+  for (int k = 0; k < 256; k++) {
+    if (!withheld[k]) continue;
+    if (!keys[k]) withheld[k] = 0;
+    keys[k] = 0;
+  }
+}
+
+void WithholdKey(int k) {
+  k &= 0xFF;
+  withheld[k] = 1;
+  keys[k] = 0;
 }
 
 uint8 *GetKeyboard(void) { return keys; }
@@ -37,6 +47,7 @@ uint8 *GetKeyboard(void) { return keys; }
 void KeyboardClose(void) {
   kbopen = false;
   memset(keys, 0, sizeof keys);
+  memset(withheld, 0, sizeof withheld);
 }
 
 int KeyNewPress(int k) {
@@ -50,11 +61,3 @@ int KeyNewPress(int k) {
   return 1;
 }
 
-int KeyboardCaptured(void) {
-  return (InputType[2] == SIFC_FKB || InputType[2] == SIFC_SUBORKB) && cidisabled;
-}
-
-void FastForwardKey(void) {
-  if (keys[DIK_GRAVE] && !KeyboardCaptured()) NoWaiting |= 1;
-  else NoWaiting &= ~1;
-}

@@ -1,5 +1,5 @@
 // The host keyboard as the emulator reads it: a 256-byte key state by key code (keys.h),
-// refreshed once per frame, new-press detection for the hot keys, and fast-forward.
+// refreshed once per frame, and new-press detection for the hot keys.
 #pragma once
 #include "keys.h"
 #include "types.h"
@@ -13,13 +13,10 @@ int KeyboardInitialize(void);
 // focus) reads as all keys up.
 void KeyboardUpdateState(void);
 uint8 *GetKeyboard(void);
+// Key k has done a command of the window (a chord): it reads as up until it is released, so that
+// it does not act in the game as well.
+void WithholdKey(int k);
 void KeyboardClose(void);
 
 // 1 on a new press of key k: down now, and found up at its previous test (or never tested).
 int KeyNewPress(int k);
-// 1 while the emulated Famicom keyboard has the keys (keyboard capture on with a Family BASIC
-// or Subor keyboard plugged in): the hot keys are off meanwhile.
-int KeyboardCaptured(void);
-// Fast-forward (NoWaiting bit 1) follows the key left of 1: on while it is down, off once it
-// is up or the emulated keyboard has taken the keys.
-void FastForwardKey(void);

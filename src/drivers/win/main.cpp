@@ -3,6 +3,7 @@
 #include "main.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
@@ -13,48 +14,26 @@
 #include "configtab.h"
 #include "corecalls.h"
 #include "driver.h"
+#include "events.h"
 #include "general.h"
 #include "hostinput.h"
 #include "hotkeys.h"
 #include "menu.h"
+#include "message.h"
 #include "msglog.h"
 #include "plat.h"
-#include "video.h"
+#include "display.h"
 #include "sound.h"
 #include "soundout.h"
 #include "throttle.h"
 #include "window.h"
 
-ZORVGI *GI = nullptr;
-std::string BaseDir;
-int exiting = 0;
-int moocow = 0;
-int nofocus = 0;
-int userpause = 0;
-int fullscreen = 0;
-int soundo = 1;
-int vchanged = 0;
-int changerecursive = 0;
-uint8 *xbsave = nullptr;
-int srendline = 8, erendline = 231, totallines = 224;
-uint64 tmethod = 1, tfreq = 0, desiredfps = 0;
-char *DOvers[6];
-const char *const defaultds[5] = {"cheats", "gameinfo", "sav", "zvs", "snaps"};
-const int jlist[5] = {ZORVIOD_CHEATS, ZORVIOD_MISC, ZORVIOD_NV, ZORVIOD_STATE, ZORVIOD_SNAPS};
-uint32 eoptions = EO_BGRUN | EO_FORCEISCALE;
-uint32 goptions = GOO_DISABLESS;
-int palyo = 0;
-int genie = 0;
-int ntsccol = 0, ntsctint = 56, ntschue = 72;
-int srendlinen = 8, erendlinen = 231, srendlinep = 0, erendlinep = 239;
-uint8 cpalette[192];
-
-std::string zorv_programfile;
-int zorv_idlesleep = 50;
-
 static const char kConfigName[] = "zorv98.cfg";
 
 int BlockingCheck(void) {
+  // A running game has the keyboard: Alt and the menu letters are its keys. Paused or without a
+  // game the menus take the keyboard again.
+  plat::SetMenuKeys(!GI || userpause);
   moocow = 1;
   plat::Pump();
   moocow = 0;
@@ -62,7 +41,7 @@ int BlockingCheck(void) {
 }
 
 // Items 1 to 5 of every pass: a changed desktop, the pump, the focus and pause waits.
-void UpdateZORVWindow(void) {
+static void MainUpdateWindow(void) {
   if (vchanged && !fullscreen && !changerecursive && !nofocus) {
     SetVideoMode(0);
     vchanged = 0;
@@ -84,7 +63,7 @@ void UpdateZORVWindow(void) {
   }
 }
 
-void DoZORVExit(void) {
+static void MainExit(void) {
   static const char *const texts[4] = {
       "Are you sure you want to leave?  I'll become lonely!",
       "If you exit, I'll... EAT YOUR MOUSE.",
@@ -101,7 +80,7 @@ void DoZORVExit(void) {
   EndProgram();
 }
 
-void EndProgram(void) {
+static void MainEndProgram(void) {
   if (exiting) return;
   exiting = 1;
   if (GI) {
@@ -113,16 +92,20 @@ void EndProgram(void) {
 
 void DoPriority(void) {
   bool high = eoptions & EO_HIGHPRIO;
-  if (setpriority(PRIO_PROCESS, 0, high ? -20 : 0) != 0) {
+  // A raise over the other programs, not the most there is: an unthrottled loop at the very
+  // top starves the display server, which then delivers no key (not even the exit key).
+  if (setpriority(PRIO_PROCESS, 0, high ? kHighNice : 0) != 0) {
     AddLogText(high ? "Error setting thread priority to THREAD_PRIORITY_HIGHEST."
                     : "Error setting thread priority to THREAD_PRIORITY_NORMAL.",
                1);
   }
 }
 
-const char *DataBase(void) { return DOvers[5] ? DOvers[5] : BaseDir.c_str(); }
+// An empty base override counts for nothing: no folder may ever be made at the root.
+const char *DataBase(void) { return DOvers[5] && *DOvers[5] ? DOvers[5] : BaseDir.c_str(); }
 
 void CreateDirs(void) {
+  if (!*DataBase()) return;
   for (int i = 0; i < 5; i++) {
     if (DOvers[i]) continue;
     std::string d = std::string(DataBase()) + "/" + defaultds[i];
@@ -131,6 +114,7 @@ void CreateDirs(void) {
 }
 
 void RemoveDirs(void) {
+  if (!*DataBase()) return;
   for (int i = 0; i < 5; i++) {
     if (DOvers[i]) continue;
     std::string d = std::string(DataBase()) + "/" + defaultds[i];
@@ -157,11 +141,12 @@ static bool MakeDirs(const std::string &dir) {
 std::string GetBaseDirectory(const std::string &programfile) {
   size_t sep = programfile.find_last_of('/');
   if (sep != std::string::npos) {
-    std::string dir = programfile.substr(0, sep);
-    if (dir.empty()) dir = "/";
-    if (access(dir.c_str(), W_OK) == 0) return dir;
+    // A portable copy: the program's folder already holds its configuration.
+    std::string dir = sep ? programfile.substr(0, sep) : std::string(1, '/');
+    if (access((dir + "/" + kConfigName).c_str(), F_OK) == 0) return dir;
   }
-  // An installed program's folder is not the user's: keep the data in the user's data folder.
+  // Otherwise the user's data folder: never the build folder, whose cleaning would take the
+  // saves and settings along, nor wherever the program was started from.
   std::string data;
   const char *x = getenv("XDG_DATA_HOME");
   if (x && *x == '/') {
@@ -176,12 +161,37 @@ std::string GetBaseDirectory(const std::string &programfile) {
   return data;
 }
 
-void RefreshRenderedLines(void) {
+static void MainRefreshLines(void) {
   ZORVI_GetCurrentVidSystem(&srendline, &erendline);
   if (srendline < 0) srendline = 0;
   if (erendline > 239) erendline = 239;
   if (erendline < srendline) erendline = srendline;
   totallines = erendline - srendline + 1;
+}
+
+// A display rebuilt: quiet first (the frame loop stops meanwhile), then the window's size and
+// the pointing devices follow the new output.
+static void MainModeChanging(void) { StopSound(); }
+
+static void MainModeChanged(int fs) {
+  if (!fs) SetMainWindowStuff();
+  InputScreenChanged(fs);
+}
+
+const MainCalls maincalls = {MainUpdateWindow, MainExit,         MainEndProgram,
+                             MainRefreshLines, MainModeChanging, MainModeChanged};
+
+void ZORVD_Update(uint8 *XBuf, int32 *Buffer, int Count) {
+  if (Count > 0 && Buffer) SoundStep(XBuf, Buffer, Count);
+  else ThrottleStep(XBuf);
+  UpdateZORVWindow();
+  ZORVD_UpdateInput();
+}
+
+void ZORVD_UpdateInput(void) {
+  ReadHostInput();
+  KeyboardCommands();
+  UpdateDevices();
 }
 
 // Everything a run starts from, so that a second run in the same process starts alike.
@@ -220,6 +230,7 @@ static void RunGames(void) {
 }
 
 int ZorvMain(int argc, char *argv[]) {
+  int status = 0;
   StartState();
   // The host's sleeps are already accurate to the millisecond: no timer resolution to ask for.
   char *game = nullptr;
@@ -227,6 +238,7 @@ int ZorvMain(int argc, char *argv[]) {
 
   srand(static_cast<unsigned>(plat::TickCountMs()));
   BaseDir = GetBaseDirectory(zorv_programfile.empty() ? plat::ProgramFile() : zorv_programfile);
+  ZORV_SetLogFile(BaseDir.empty() ? "" : (BaseDir + "/stdout.txt").c_str());
 
   ZORVI_GetNTSCTH(&ntsctint, &ntschue);
   if (!BaseDir.empty()) LoadZORVConfig((BaseDir + "/" + kConfigName).c_str(), zorvconfig);
@@ -254,7 +266,14 @@ int ZorvMain(int argc, char *argv[]) {
   if (!game) fullscreen = 0;
 
   // Without a window nothing could be shown or ended by the user: report and leave.
-  if (!plat::Init(argc, argv) || !CreateMainWindow()) {
+  if (!plat::Init(argc, argv)) {
+    const char *d = getenv("DISPLAY");
+    fprintf(stderr, "Zorvane: cannot open a display (DISPLAY is %s%s%s).\n", d ? "\"" : "",
+            d ? d : "not set", d ? "\"" : "");
+    status = 1;
+    goto doexito;
+  }
+  if (!CreateMainWindow()) {
     ZORVD_PrintError("Error creating the main window.");
     goto doexito;
   }
@@ -278,13 +297,13 @@ int ZorvMain(int argc, char *argv[]) {
   }
 
 doexito:
-  // Before the base folder is known there is no file to write.
-  if (!BaseDir.empty()) SaveZORVConfig((BaseDir + "/" + kConfigName).c_str(), zorvconfig);
+  // Before the base folder is known there is no file to write; a start that failed keeps it.
+  if (!BaseDir.empty() && status == 0) SaveZORVConfig((BaseDir + "/" + kConfigName).c_str(), zorvconfig);
   DestroyInput();
   ResetVideo();
   if (soundo) TrashSound();
   CloseWave();
   plat::DestroyMainWindow();
   ZORVI_Kill();
-  return 0;
+  return status;
 }

@@ -2,16 +2,20 @@
 // text, recent items) is kept here and handed to the menu bar as it changes.
 #include "menu.h"
 
+#include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unistd.h>
 
 #include "config.h"
 #include "corecalls.h"
 #include "driver.h"
 #include "hostinput.h"
-#include "main.h"
-#include "video.h"
+#include "hostsvc.h"
+#include "frontstate.h"
+#include "display.h"
 #include "soundout.h"
 #include "window.h"
 
@@ -132,7 +136,9 @@ void UpdateMenu(void) {
 std::string RecentLabel(int i, const char *path) {
   size_t n = strlen(path);
   const char *shown = n >= RECENT_SHOWN + 1 ? path + n - RECENT_SHOWN : path;
-  return "&" + std::to_string((i + 1) % 10) + ". " + shown;
+  char head[8];
+  snprintf(head, sizeof head, "&%d. ", (i + 1) % 10);
+  return std::string(head) + shown;
 }
 
 // The menu bar reads '&' as a mnemonic mark: a path's own ampersands are doubled.
@@ -174,8 +180,19 @@ static void AddToList(char **list, const char *path) {
   list[0] = copy;
 }
 
+// A file's one name from anywhere: the resolved path of an existing file, else the path made
+// absolute against the working folder.
+static std::string AbsoluteFile(const char *path) {
+  char resolved[PATH_MAX];
+  if (realpath(path, resolved)) return resolved;
+  if (path[0] == '/') return path;
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
 void AddRecent(const char *path) {
-  AddToList(rfiles, path);
+  AddToList(rfiles, AbsoluteFile(path).c_str());
   UpdateRMenu(rfiles, MENU_RECENT, MENU_RFILE0);
 }
 
@@ -183,6 +200,8 @@ void AddRecentDir(const char *path) {
   AddToList(rdirs, path);
   UpdateRMenu(rdirs, MENU_RECENTDIRS, MENU_RDIR0);
 }
+
+static int LoadGame(const char *path);
 
 void MenuInit(void) {
   items.clear();
@@ -204,6 +223,13 @@ void MenuInit(void) {
 }
 
 int ALoad(const char *path) {
+  BeginErrorGroup();  // the loader's reason and the general failure: one box
+  int loaded = LoadGame(path);
+  EndErrorGroup();
+  return loaded;
+}
+
+static int LoadGame(const char *path) {
   std::string name = path;  // the recent list may free the text path points into
   GI = ZORVI_LoadGame(name.c_str());
   if (GI) {
@@ -253,11 +279,17 @@ void LoadNewGamey(const char *initdir) {
   ALoad(path.c_str());
 }
 
+static const char kStateExt[] = ".zvs";
 static const std::vector<plat::FileFilter> statefilters = {{"Zorvane Save State(*.zv?)", "*.zv?"}};
 
 void SaveStateAs(void) {
   std::string name = plat::SaveFileDialog("Save State As...", statefilters, nullptr);
-  if (!name.empty()) ZORVI_SaveState(name.c_str());
+  if (name.empty()) return;
+  // A bare name gets the state extension, so that Load State From's filter shows the file.
+  size_t base = name.find_last_of('/');
+  base = base == std::string::npos ? 0 : base + 1;
+  if (name.find('.', base) == std::string::npos) name += kStateExt;
+  ZORVI_SaveState(name.c_str());
 }
 
 void LoadStateFrom(void) {

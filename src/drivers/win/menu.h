@@ -16,7 +16,7 @@ enum MenuId {
   MENU_RFILE0 = 600, MENU_RDIR0 = 700,
 };
 
-enum { RECENT_MAX = 10, RECENT_SHOWN = 127 };
+constexpr int RECENT_MAX = 10, RECENT_SHOWN = 127;
 
 extern char *rfiles[RECENT_MAX];
 extern char *rdirs[RECENT_MAX];

@@ -4,7 +4,7 @@
 
 #include "driver.h"
 #include "msglog.h"
-#include "throttle.h"
+#include "frontstate.h"
 
 int remotetport = 6731;
 int netlocalplayers = 1;
@@ -12,7 +12,6 @@ char *netgamekey = nullptr;
 char *netplayhost = nullptr;
 char *netplaynick = nullptr;
 char *netpassword = nullptr;
-int ZORVDnetplay = 0;
 
 CFGSTRUCT NetplayConfig[] = {
     AC(remotetport),

@@ -11,12 +11,11 @@
 #include <string>
 
 #include "driver.h"
-#include "main.h"
+#include "frontstate.h"
 #include "msglog.h"
 #include "plat.h"
 #include "sound.h"
 #include "sound_sdl.h"
-#include "throttle.h"
 
 int soundrate = 44100;
 int soundbuftime = 50;
@@ -194,11 +193,6 @@ int RawWrite(void *data, uint32 len) {
 int GetWriteSound(void) { return static_cast<int>(RawCanWrite() >> bittage); }
 
 int GetMaxSound(void) { return static_cast<int>(BufHowMuch >> bittage); }
-
-void ZORVD_WriteSoundData(int32 *Buffer, int Count) {
-  if (Count > MBUFFER_SAMPLES) Count = MBUFFER_SAMPLES;
-  WriteSamples(Buffer, Count);
-}
 
 void RestartSound(void) {
   if (!soundo) return;

@@ -38,8 +38,6 @@ int RawWrite(void *data, uint32 len);
 // The same two in samples.
 int GetWriteSound(void);
 int GetMaxSound(void);
-// Converts Count samples (at most 3,840) to the output format and writes them.
-void ZORVD_WriteSoundData(int32 *Buffer, int Count);
 
 // Fill target of the current settings: soundrate x soundbuftime in bytes, held below half the
 // ring and at least two of the device's chunks.

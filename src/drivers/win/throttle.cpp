@@ -3,15 +3,13 @@
 // Pictures are skipped, at most SkipLimit() in a row, while the emulation is behind.
 #include "throttle.h"
 
-#include "hostinput.h"
-#include "main.h"
-#include "video.h"
-#include "soundout.h"
+#include "display.h"
+#include "frontstate.h"
 #include "plat.h"
+#include "soundout.h"
 
 int maxconbskip = 9;
 int ffbskip = 9;
-int NoWaiting = 0;
 int skipcount = 0;
 int uflow = 0;
 uint64 ltime = 0;
@@ -48,6 +46,11 @@ void WriteSamples(const int32 *buf, int count) {
     buf += n;
     count -= n;
   }
+}
+
+void ZORVD_WriteSoundData(int32 *Buffer, int Count) {
+  if (Count > MBUFFER_SAMPLES) Count = MBUFFER_SAMPLES;
+  WriteSamples(Buffer, Count);
 }
 
 static int RoomSamples(void) { return static_cast<int>(pace.rawcanwrite() >> bittage); }
@@ -125,13 +128,6 @@ void ThrottleStep(uint8 *XBuf) {
     pace.blit(XBuf);
     skipcount = 0;
   }
-}
-
-void ZORVD_Update(uint8 *XBuf, int32 *Buffer, int Count) {
-  if (Count > 0 && Buffer) SoundStep(XBuf, Buffer, Count);
-  else ThrottleStep(XBuf);
-  UpdateZORVWindow();
-  ZORVD_UpdateInput();
 }
 
 uint64 ZORVD_GetTime(void) { return plat::ClockTicks(); }

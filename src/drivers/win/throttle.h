@@ -1,12 +1,10 @@
-// The frame step after every emulated frame: sound, pacing by the sound ring or by the clock,
-// frame skipping, the picture, the event pump, the focus and pause waits and the input poll.
+// Pacing after every emulated frame: the sound, pacing by the sound ring or by the clock, frame
+// skipping and the picture.
 #pragma once
 #include "types.h"
 
 extern int maxconbskip;  // most pictures skipped in a row while catching up
 extern int ffbskip;      // the same while fast-forwarding
-extern int NoWaiting;    // bit 0 fast-forward held, bit 1 network data already waiting
-extern int ZORVDnetplay; // nonzero while connected to a play server
 
 // State carried between frames.
 extern int skipcount;
@@ -34,12 +32,13 @@ bool ClockThrottles(void);
 int ThrottleWait(void);
 // Converts and writes count samples (in pieces that fit the conversion buffer).
 void WriteSamples(const int32 *buf, int count);
+// Converts Count samples (at most 3,840) to the output format and writes them.
+void ZORVD_WriteSoundData(int32 *Buffer, int Count);
 
 void SoundStep(uint8 *XBuf, int32 *Buffer, int Count);
 void ThrottleStep(uint8 *XBuf);
 // Sets skipcount, uflow and ltime back to their start values.
 void ResetPacing(void);
 
-void ZORVD_Update(uint8 *XBuf, int32 *Buffer, int Count);
 uint64 ZORVD_GetTime(void);
 uint64 ZORVD_GetTimeFreq(void);

@@ -13,7 +13,7 @@
 #include "main.h"
 #include "menu.h"
 #include "netconsole.h"
-#include "drivers/win/video.h"
+#include "display.h"
 #include "secret.h"
 #include "soundout.h"
 #include "throttle.h"

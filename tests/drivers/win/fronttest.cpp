@@ -1,5 +1,7 @@
 #include "fronttest.h"
 
+#include <QApplication>
+#include <QMainWindow>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "msglog.h"
 #include "throttle.h"
 #include "window.h"
+#include "hostinput.h"
 
 namespace fronttest {
 
@@ -67,6 +70,12 @@ std::string ReadFile(const std::string &fn) {
 void WriteFile(const std::string &fn, const std::string &bytes) {
   std::ofstream f(fn, std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+QMainWindow *MainWindow() {
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *m = qobject_cast<QMainWindow *>(w)) return m;
+  return nullptr;
 }
 
 void ResetFront() {

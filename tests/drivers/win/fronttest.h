@@ -9,6 +9,8 @@
 
 #include "plat.h"
 
+class QMainWindow;
+
 namespace fronttest {
 
 struct Box {
@@ -26,6 +28,8 @@ void HookDialogs();
 std::string ScratchDir();
 std::string ReadFile(const std::string &fn);
 void WriteFile(const std::string &fn, const std::string &bytes);
+// The program's main window among the top-level widgets; null when there is none.
+QMainWindow *MainWindow();
 // Settings to their defaults and the run state to how a start finds it.
 void ResetFront();
 

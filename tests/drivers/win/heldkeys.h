@@ -8,6 +8,7 @@
 #include "keyboard.h"
 #include "plat.h"
 #include "window.h"
+#include "events.h"
 
 namespace heldkeys {
 

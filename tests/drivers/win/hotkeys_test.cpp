@@ -3,6 +3,10 @@
 // entry; then F5 and F7 on a running game's slot 0, and fast-forward raising the frame rate.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +24,9 @@
 #include "savestate.h"
 #include "throttle.h"
 #include "window.h"
+#include "events.h"
+#include "keyboard.h"
+#include "plat.h"
 
 namespace {
 
@@ -249,7 +256,9 @@ class FrontHotKeysGame : public FrontHotKeys {
     FrontHotKeys::SetUp();
     hotcalls = savedcalls;  // the core's own calls
     static bool initialised = false;
-    if (!initialised) ASSERT_TRUE(initialised = ZORVI_Initialize());
+    if (!initialised) {
+      ASSERT_TRUE(initialised = ZORVI_Initialize());
+    }
     dir = fronttest::ScratchDir();
     BaseDir = dir;
     CreateDirs();
@@ -279,9 +288,9 @@ TEST_F(FrontHotKeysGame, F5ThenF7SavesAndLoadsSlotZero) {
   int status[10];
   ZORVSS_CheckSlotFiles(FNK_STATE, status);
   ASSERT_EQ(status[0], 0);
-  for (int f = 0; f < 4; f++) Step({DIK_LMENU});  // pad 1 A held
+  for (int f = 0; f < 4; f++) Step({DIK_X});  // pad 1 A held
   ASSERT_EQ(RAM[0], 0x01);
-  heldkeys::Hold({DIK_F5, DIK_LMENU});
+  heldkeys::Hold({DIK_F5, DIK_X});
   ZORVD_UpdateInput();
   ZORVSS_CheckSlotFiles(FNK_STATE, status);
   EXPECT_EQ(status[0], 1);
@@ -376,6 +385,114 @@ TEST_F(FrontHotKeysGame, ScrollLockCaptureTakesTheKeys) {
   EXPECT_EQ(fkbkeys[4], 0);  // not refreshed without capture
   ZORVSS_CheckSlotFiles(FNK_STATE, status);
   EXPECT_EQ(status[0], 1);
+}
+
+// The barcode typed on the host keyboard reaches the reader on the expansion port, and the
+// game reads it (it keeps the 20 bytes at $0300).
+TEST_F(FrontHotKeysGame, TypedBarcodeReachesTheReader) {
+  UsrInputType[2] = SIFC_BWORLD;
+  ASSERT_TRUE(ALoad(ZORV_FIXTURE_DIR "/dev_barcode.nes"));
+  ASSERT_EQ(InputType[2], SIFC_BWORLD);
+  Step({DIK_F8});
+  Step({});
+  for (char c : std::string("4901234567894")) {
+    Step({c == '0' ? DIK_0 : DIK_1 + (c - '1')});
+    Step({});
+  }
+  Step({DIK_F8});
+  for (int f = 0; f < 3; f++) Step({});
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(RAM + 0x300), 20), "4901234567894SUNSOFT");
+  UsrInputType[2] = SIFC_NONE;
+}
+
+}  // namespace
+
+namespace {
+
+// A tap over before the next poll: pressed and released between two frames.
+void Tap(int k) {
+  plat::SetKeyState(k, true);
+  plat::SetKeyState(k, false);
+}
+
+TEST_F(FrontHotKeysGame, TapShorterThanAFrameCountsOnce) {
+  heldkeys::Hold({});
+  ZORVD_UpdateInput();
+  Tap(DIK_F5);
+  Tap(DIK_X);  // pad 1 A
+  ZORVD_UpdateInput();
+  int status[10];
+  ZORVSS_CheckSlotFiles(FNK_STATE, status);
+  EXPECT_EQ(status[0], 1);  // the state was saved
+  EXPECT_EQ(JSreturn & 1, 1u);
+  ZORVD_UpdateInput();
+  EXPECT_EQ(JSreturn & 1, 0u);  // and released at the next poll
+}
+
+// A key bound to a pad button and part of a hot key or chord does one or the other.
+TEST_F(FrontHotKeysGame, PadKeysAndHotKeysDoOneOrTheOther) {
+  GamePadConfig[0][1] = GamePadConfig[0][0];
+  GamePadConfig[0][1].ButtonNum[0] = DIK_F5;  // a player's B on F5
+  heldkeys::Hold({DIK_F5});
+  ZORVD_UpdateInput();
+  int status[10];
+  ZORVSS_CheckSlotFiles(FNK_STATE, status);
+  EXPECT_EQ(status[0], 0);  // no state saved: F5 is the pad's
+  EXPECT_EQ(JSreturn & 2, 2u);
+
+  // An older stored binding: A on left Alt. Holding it and pressing Start (Enter) makes the
+  // full-screen chord: the window acts, and neither key reaches the pad until released.
+  GamePadConfig[0][0].ButtonNum[0] = DIK_LMENU;
+  heldkeys::Hold({DIK_LMENU, DIK_RETURN});
+  plat::Event chord{plat::EventType::KeyDown};
+  chord.key = plat::Key::Enter;
+  chord.alt = true;
+  AppWndProc(chord);
+  ZORVD_UpdateInput();
+  EXPECT_EQ(JSreturn & 0x09, 0u);  // neither A nor Start
+  AppWndProc(chord);              // back to the window
+  heldkeys::Hold({});
+  ZORVD_UpdateInput();
+  heldkeys::Hold({DIK_RETURN});
+  ZORVD_UpdateInput();
+  EXPECT_EQ(JSreturn & 0x08, 0x08u);  // pressed anew, Start is Start again
+}
+
+
+// Keys as the window system delivers them: to the widget with the focus.
+void SendKey(Qt::Key k, bool down, Qt::KeyboardModifiers mods, quint32 scan) {
+  QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : fronttest::MainWindow();
+  QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, k, mods, scan, 0, 0);
+  QApplication::sendEvent(to, &e);
+  plat::Pump();
+}
+
+// Pad 1's A on Alt (as older files store it): one tap must not hand the keyboard to the menus.
+TEST_F(FrontHotKeysGame, LoneAltTapLeavesTheNextKeyWithTheGame) {
+  QMainWindow *w = fronttest::MainWindow();
+  ASSERT_NE(w, nullptr);
+  w->show();
+  w->activateWindow();
+  QApplication::setActiveWindow(w);
+  w->setFocus();
+  plat::Pump();
+  BlockingCheck();  // a game runs: the menus lose the keyboard
+  EXPECT_FALSE(plat::MenuKeys());
+  SendKey(Qt::Key_Alt, true, Qt::AltModifier, 64);
+  SendKey(Qt::Key_Alt, false, Qt::NoModifier, 64);
+  EXPECT_EQ(qobject_cast<QMenuBar *>(QApplication::focusWidget()), nullptr);
+  EXPECT_EQ(w->menuBar()->activeAction(), nullptr);
+  SendKey(Qt::Key_Right, true, Qt::NoModifier, 114);
+  KeyboardUpdateState();
+  EXPECT_NE(keys[DIK_RIGHT], 0);
+  SendKey(Qt::Key_Right, false, Qt::NoModifier, 114);
+  EXPECT_EQ(w->menuBar()->actions()[0]->text().toStdString(), "File");  // no mnemonic
+
+  userpause = 1;  // paused: the menus have the keyboard again
+  BlockingCheck();
+  userpause = 0;
+  EXPECT_TRUE(plat::MenuKeys());
+  EXPECT_EQ(w->menuBar()->actions()[0]->text().toStdString(), "&File");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "joystick.h"
 #include "keyboard.h"
+#include "hostinput.h"
 
 namespace {
 

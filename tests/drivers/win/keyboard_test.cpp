@@ -23,6 +23,7 @@
 #include "plat.h"
 #include "throttle.h"
 #include "window.h"
+#include "events.h"
 
 namespace {
 
@@ -98,11 +99,6 @@ TEST(FrontKeys, NamesAreShortAndDistinct) {
   EXPECT_EQ(plat::KeyName(0), nullptr);
 }
 
-QWidget *MainWindow() {
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (qobject_cast<QMainWindow *>(w)) return w;
-  return nullptr;
-}
 
 class FrontKeyboard : public ::testing::Test {
  protected:
@@ -111,7 +107,7 @@ class FrontKeyboard : public ::testing::Test {
     fronttest::ResetFront();
     ASSERT_TRUE(plat::Init(0, nullptr));
     ASSERT_EQ(CreateMainWindow(), 1);
-    win = MainWindow();
+    win = fronttest::MainWindow();
     ASSERT_NE(win, nullptr);
     ASSERT_EQ(KeyboardInitialize(), 1);
     plat::KeysLost();

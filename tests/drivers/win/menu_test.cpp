@@ -2,9 +2,11 @@
 // Open dialog's folders, Close and Exit.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "config.h"
 #include "configtab.h"
@@ -15,6 +17,7 @@
 #include "menu.h"
 #include "msglog.h"
 #include "window.h"
+#include "events.h"
 
 namespace {
 
@@ -243,7 +246,9 @@ TEST_F(FrontMenu, StateSaveAsAndLoadFrom) {
   if (game.empty()) GTEST_SKIP() << "no test ROMs";
   std::string dir = fronttest::ScratchDir();
   ASSERT_TRUE(ALoad(game.c_str()));
-  EXPECT_STREQ(rfiles[0], game.c_str());
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(game.c_str(), real), nullptr);
+  EXPECT_STREQ(rfiles[0], real);
   EXPECT_TRUE(MenuState(MENU_SAVESTATE).enabled);
   fronttest::files = {dir + "/mine.zv3"};
   MenuCommand(MENU_SAVESTATE);
@@ -256,6 +261,62 @@ TEST_F(FrontMenu, StateSaveAsAndLoadFrom) {
   MenuCommand(MENU_CLOSE);
   EXPECT_EQ(GI, nullptr);
   EXPECT_FALSE(MenuState(MENU_SAVESTATE).enabled);
+}
+
+bool Exists(const std::string &f) {
+  struct stat st;
+  return stat(f.c_str(), &st) == 0;
+}
+
+TEST_F(FrontMenu, SaveStateAsAddsTheExtensionToABareName) {
+  std::string dir = fronttest::ScratchDir();
+  ASSERT_TRUE(ALoad(ZORV_FIXTURE_DIR "/runner_pads.nes"));
+  const struct {
+    const char *chosen, *written;
+  } cases[] = {
+      {"/mystate", "/mystate.zvs"},
+      {"/slot.zv4", "/slot.zv4"},  // a name with an extension is kept as chosen
+  };
+  for (const auto &c : cases) {
+    fronttest::files = {dir + c.chosen};
+    MenuCommand(MENU_SAVESTATE);
+    EXPECT_TRUE(Exists(dir + c.written)) << c.chosen;
+  }
+  EXPECT_FALSE(Exists(dir + "/mystate"));
+  MenuCommand(MENU_CLOSE);
+}
+
+TEST_F(FrontMenu, RelativePathEntersTheRecentListOnceAsAbsolute) {
+  char cwd[PATH_MAX];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(ZORV_FIXTURE_DIR), 0);
+  char here[PATH_MAX];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  const std::string want = std::string(here) + "/runner_pads.nes";
+  EXPECT_TRUE(ALoad("runner_pads.nes"));
+  EXPECT_TRUE(ALoad("./../fixtures/runner_pads.nes"));
+  ASSERT_EQ(chdir("/"), 0);
+  EXPECT_TRUE(ALoad(want.c_str()));
+  ASSERT_EQ(chdir(cwd), 0);
+  ASSERT_NE(rfiles[0], nullptr);
+  EXPECT_EQ(std::string(rfiles[0]), want);
+  EXPECT_EQ(rfiles[1], nullptr);
+  MenuCommand(MENU_RFILE0);  // opens from any folder
+  EXPECT_NE(GI, nullptr);
+  MenuCommand(MENU_CLOSE);
+}
+
+TEST_F(FrontMenu, FailedLoadShowsItsMessagesInOneBox) {
+  std::string dir = fronttest::ScratchDir();
+  std::string game = fronttest::ReadFile(ZORV_FIXTURE_DIR "/runner_pads.nes");
+  ASSERT_GT(game.size(), 16u + 100u);
+  fronttest::WriteFile(dir + "/cut.nes", game.substr(0, 16 + 100));  // header, part of PRG
+  EXPECT_FALSE(ALoad((dir + "/cut.nes").c_str()));
+  ASSERT_EQ(fronttest::boxes.size(), 1u);
+  const std::string &text = fronttest::boxes[0].text;
+  EXPECT_NE(text.find("An error occurred while loading the file."), std::string::npos) << text;
+  EXPECT_NE(text.find('\n'), std::string::npos) << text;  // the loader's reason too
+  EXPECT_EQ(text.find("An error occurred"), text.rfind('\n') + 1) << text;
 }
 
 TEST_F(FrontMenu, LogSoundNamesTheItemAfterTheOutcome) {

@@ -21,6 +21,7 @@
 #include "soundout.h"
 #include "throttle.h"
 #include "window.h"
+#include "events.h"
 
 namespace {
 

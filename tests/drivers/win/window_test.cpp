@@ -4,8 +4,9 @@
 
 #include "fronttest.h"
 #include "main.h"
-#include "drivers/win/video.h"
+#include "display.h"
 #include "window.h"
+#include "hostinput.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Text-console cheat menus. Every answer is one line; an empty answer takes the value shown in
 // brackets. Numbers typed by the user are checked before they reach the cheat engine.
-#include "cheat.h"
+#include "concheat.h"
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-#include "../../cheat.h"
+#include "cheat.h"
 
 namespace {
 struct MENU {

@@ -2,10 +2,13 @@
 // and the palette, the sync wait, lost surfaces, failures and the fall-back to the window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <cstring>
 #include <string>
 
-#include "drivers/win/video.h"
+#include "display.h"
 #include "configtab.h"
 #include "driver.h"
 #include "fronttest.h"
@@ -14,6 +17,8 @@
 #include "surface_qt.h"
 #include "throttle.h"
 #include "window.h"
+#include "events.h"
+#include "hostinput.h"
 
 namespace {
 
@@ -46,7 +51,9 @@ class FrontVideo : public ::testing::Test {
   void SetUp() override {
     fronttest::ResetFront();
     ASSERT_TRUE(plat::Init(0, nullptr));
-    if (!plat::HasMainWindow()) ASSERT_TRUE(CreateMainWindow());
+    if (!plat::HasMainWindow()) {
+      ASSERT_TRUE(CreateMainWindow());
+    }
     SetLines(8, 231);
     eoptions = 0;
     vmod = 0;
@@ -119,7 +126,7 @@ TEST_F(FrontVideo, RecalcCustomTable) {
   int row = 0;
   for (const RecalcCase &c : cases) {
     fronttest::boxes.clear();
-    eoptions = c.clip ? EO_CLIPSIDES : 0;
+    eoptions = c.clip ? uint32(EO_CLIPSIDES) : 0u;
     if (c.pal) SetLines(0, 239);
     else SetLines(8, 231);
     Custom(c.x, c.y, c.bpp, c.flags, c.xs, c.ys, c.special);
@@ -196,7 +203,7 @@ TEST_F(FrontVideo, PlacementOfEveryRow) {
       {10, true, true, 256, 240, 0, 0, 240, 240, {0, 0, 800, 600}},
   };
   for (const PlaceCase &c : cases) {
-    eoptions = c.clip ? EO_CLIPSIDES : 0;
+    eoptions = c.clip ? uint32(EO_CLIPSIDES) : 0u;
     if (c.pal) SetLines(0, 239);
     else SetLines(8, 231);
     FullLayout l;
@@ -290,7 +297,7 @@ TEST_F(FrontVideo, WindowAtEveryDepthAndScaler) {
       for (bool clip : {false, true}) {
         plat::SetDesktopBits(bits);
         winspecial = special;
-        eoptions = clip ? EO_CLIPSIDES : 0;
+        eoptions = clip ? uint32(EO_CLIPSIDES) : 0u;
         ASSERT_EQ(SetVideoMode(0), 1) << bits << " " << special;
         ZORVD_BlitScreen(frame);
         int m = SpecialFactor(special), w, h;
@@ -339,7 +346,7 @@ TEST_F(FrontVideo, EveryModeStaysInsideItsSurface) {
     for (auto &ln : lines) {
       for (bool clip : {false, true}) {
         fssync = (entered & 1) ? 3 : 0;
-        eoptions = clip ? EO_CLIPSIDES : 0;
+        eoptions = clip ? uint32(EO_CLIPSIDES) : 0u;
         SetLines(ln[0], ln[1]);
         vmod = md.row;
         if (md.row == 0) vmodes[0] = md.custom;
@@ -363,8 +370,12 @@ TEST_F(FrontVideo, EveryModeStaysInsideItsSurface) {
         EXPECT_EQ(h, vmodes[vmod].y) << what;
         int px = l.drect[2] ? l.drect[0] : l.x, py = l.drect[2] ? l.drect[1] : l.y;
         EXPECT_TRUE(Near(Pixel(px, py), kRed)) << what;
-        if (px > 0) EXPECT_EQ(Pixel(px - 1, py), 0u) << what;
-        if (py > 0) EXPECT_EQ(Pixel(px, py - 1), 0u) << what;
+        if (px > 0) {
+          EXPECT_EQ(Pixel(px - 1, py), 0u) << what;
+        }
+        if (py > 0) {
+          EXPECT_EQ(Pixel(px, py - 1), 0u) << what;
+        }
       }
     }
   }
@@ -520,6 +531,83 @@ TEST_F(FrontVideo, SyncWaitsUnlessFastForward) {
   ms = (plat::ClockTicks() - t0) / 1e6;
   EXPECT_LT(ms, 16.0);
   NoWaiting = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A display mode shows as on a monitor switched to it: aspect kept, centred, a whole-number
+// magnification where one fits, else shrunk to fit.
+TEST(FrontFitPicture, ModeOnTheScreen) {
+  struct Case {
+    int w, h, sw, sh;
+    int want[4];
+  } cases[] = {
+      {320, 240, 1280, 1024, {0, 32, 1280, 992}},     // x4: 1280x960 with bars above and below
+      {320, 240, 1920, 1080, {320, 60, 1600, 1020}},  // x4 with bars on all four sides
+      {640, 480, 800, 600, {80, 60, 720, 540}},       // x1
+      {1600, 1200, 1280, 1024, {0, 32, 1280, 992}},   // too big: shrunk, aspect kept
+      {800, 600, 600, 1000, {0, 275, 600, 725}},
+      {320, 240, 0, 0, {0, 0, 0, 0}},
+  };
+  for (const Case &c : cases) {
+    int r[4];
+    plat::FitPicture(c.w, c.h, c.sw, c.sh, r);
+    EXPECT_EQ(std::vector<int>(r, r + 4), std::vector<int>(c.want, c.want + 4))
+        << c.w << "x" << c.h << " on " << c.sw << "x" << c.sh;
+  }
+}
+
+
+plat::Event AltEnter() {
+  plat::Event ev{plat::EventType::KeyDown};
+  ev.key = plat::Key::Enter;
+  ev.alt = true;
+  return ev;
+}
+
+// The 320x240 mode on the screen as FitPicture places it, the mouse in the mode's pixels.
+TEST_F(FrontVideo, FullScreenModeKeepsItsAspectWithBars) {
+  vmod = 1;  // 320x240
+  ASSERT_EQ(SetVideoMode(1), 1);
+  ZORVD_BlitScreen(frame);
+  plat::Pump();
+  int cw, ch;
+  plat::GetClientSize(&cw, &ch);
+  int want[4], got[4];
+  plat::FitPicture(320, 240, cw, ch, want);
+  ASSERT_TRUE(plat::PictureRect(got));
+  EXPECT_EQ(std::vector<int>(got, got + 4), std::vector<int>(want, want + 4));
+  EXPECT_EQ((want[2] - want[0]) * 240, (want[3] - want[1]) * 320);  // 4:3 kept
+}
+
+// Alt+Enter twice: the window comes back where it was, at its size, with its menu.
+TEST_F(FrontVideo, AltEnterTwiceRestoresTheWindow) {
+  QMainWindow *w = fronttest::MainWindow();
+  ASSERT_NE(w, nullptr);
+  for (bool menuhidden : {false, true}) {
+    winsizemulx = winsizemuly = 2;
+    vmod = 1;
+    ASSERT_EQ(SetVideoMode(0), 1);
+    if (menuhidden) ToggleHideMenu();
+    w->move(120, 90);
+    plat::Pump();
+    const QRect before = w->geometry();
+    const bool menu = w->menuBar()->isVisible();
+    EXPECT_EQ(menu, !menuhidden);
+    AppWndProc(AltEnter());
+    plat::Pump();
+    EXPECT_EQ(fullscreen, 1);
+    EXPECT_FALSE(w->menuBar()->isVisible());
+    AppWndProc(AltEnter());
+    plat::Pump();
+    EXPECT_EQ(fullscreen, 0);
+    EXPECT_EQ(w->geometry(), before) << menuhidden;
+    EXPECT_EQ(w->menuBar()->isVisible(), menu) << menuhidden;
+    EXPECT_FALSE(w->isFullScreen());
+    if (menuhidden) ToggleHideMenu();
+  }
 }
 
 }  // namespace

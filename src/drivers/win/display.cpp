@@ -1,22 +1,17 @@
 // Display modes and presentation. The frame is 256 palette indices per line; only the lines
 // srendline..erendline are shown, and 240 columns (from column 8) with clipped sides. The
 // conversion into surface pixels is vidblit's; this file decides where the picture goes.
-#include "video.h"
+#include "display.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "corecalls.h"
 #include "driver.h"
-#include "drivers/common/vidblit.h"
-#include "hostinput.h"
-#include "main.h"
+#include "frontstate.h"
 #include "message.h"
 #include "plat.h"
-#include "soundout.h"
 #include "surface_qt.h"
-#include "throttle.h"
-#include "window.h"
 
 vmdef vmodes[VMODES] = {
     {320, 240, 8, 0, 1, 1, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},
@@ -70,13 +65,39 @@ static uint32 CBM[3];
 
 enum { kMaxScale = 64 };  // far beyond any screen, small enough for the products below
 
-int SpecialFactor(int special) {
-  static const int specialmlut[SPECIALS] = {1, 2, 2, 3, 3};
-  return special >= 0 && special < SPECIALS ? specialmlut[special] : 1;
+static int Clipping(void) { return (eoptions & EO_CLIPSIDES) != 0; }
+int PictureWidth(int scale) { return (Clipping() ? 240 : 256) * scale; }
+
+int GetClientAbsRect(int r[4]) {
+  int x, y;
+  if (!plat::ClientOrigin(&x, &y)) return 0;
+  r[0] = x;
+  r[1] = y;
+  if (ismaximized) {
+    int cw, ch;
+    plat::GetClientSize(&cw, &ch);
+    r[2] = x + cw;
+    r[3] = y + ch;
+  } else {
+    r[2] = x + static_cast<int>(PictureWidth() * winsizemulx);
+    r[3] = y + static_cast<int>(totallines * winsizemuly);
+  }
+  return 1;
 }
 
-static int Clipping(void) { return (eoptions & EO_CLIPSIDES) != 0; }
-static int PicWidth(int scale) { return (Clipping() ? 240 : 256) * scale; }
+static int cursorstate = 0;  // 0 shown, -1 hidden
+
+void ShowCursorAbs(int show) {
+  if (show && cursorstate == -1) {
+    cursorstate = 0;
+    plat::SetCursorVisible(true);
+  } else if (!show && cursorstate == 0) {
+    cursorstate = -1;
+    plat::SetCursorVisible(false);
+  }
+}
+
+int CursorShown(void) { return cursorstate == 0; }
 
 static void DDError(const char *what) {
   char text[160];
@@ -130,7 +151,7 @@ int RecalcCustom(void) {
       c.flags |= VMF_DDSCALE;
     }
     // Scales come from the configuration file: bound them before multiplying.
-    if (c.xscale < 1 || c.xscale > kMaxScale || PicWidth(c.xscale) > c.x) {
+    if (c.xscale < 1 || c.xscale > kMaxScale || PictureWidth(c.xscale) > c.x) {
       if (special) {
         ZORVD_PrintError("Scaled width is out of range.");
         return 0;
@@ -152,11 +173,11 @@ int RecalcCustom(void) {
     c.srect[3] = erendline + 1;
     c.drect[1] = (c.y - totallines * c.yscale) / 2;
     c.drect[3] = c.drect[1] + totallines * c.yscale;
-    c.drect[0] = (c.x - PicWidth(c.xscale)) / 2;
-    c.drect[2] = c.drect[0] + PicWidth(c.xscale);
+    c.drect[0] = (c.x - PictureWidth(c.xscale)) / 2;
+    c.drect[2] = c.drect[0] + PictureWidth(c.xscale);
   }
-  if ((special == 1 || special == 3) && c.bpp == 8) c.bpp = 32;  // the hq filters need colour
-  if (c.x < PicWidth(1)) {
+  if (SpecialBlends(special) && c.bpp == 8) c.bpp = 32;  // the hq filters need colour
+  if (c.x < PictureWidth(1)) {
     ZORVD_PrintError("Horizontal resolution is too low.");
     return 0;
   }
@@ -173,7 +194,7 @@ int FullScreenLayout(int row, FullLayout *l) {
   const vmdef &r = vmodes[row];
   int special = r.special >= 0 && r.special < SPECIALS ? r.special : 0;
   int m = SpecialFactor(special);
-  int w = PicWidth(1);
+  int w = PictureWidth(1);
   memset(l, 0, sizeof *l);
   l->scale = m;
   l->w = w * m;
@@ -218,6 +239,27 @@ int FullScreenLayout(int row, FullLayout *l) {
     }
   }
   return l->x >= 0 && l->y >= 0 && l->x + l->w <= l->surfw && l->y + l->h <= l->surfh;
+}
+
+int FullScreenPicturePoint(int cx, int cy, int *px, int *py) {
+  FullLayout l;
+  if (!fullscreen || !FullScreenLayout(vmod, &l)) return 0;
+  int cw = 0, ch = 0;
+  plat::GetClientSize(&cw, &ch);  // nothing is shown without a client area
+  const vmdef &r = vmodes[vmod];
+  if (cw <= 0 || ch <= 0 || r.x <= 0 || r.y <= 0) return 0;
+  // The platform reports the point in the mode's pixels; then on the frame's rectangle there.
+  const int64 sx = cx, sy = cy;
+  int rect[4] = {l.x, l.y, l.x + l.w, l.y + l.h};
+  if ((r.flags & VMF_DDSCALE) && !l.own) memcpy(rect, l.drect, sizeof rect);
+  if (rect[2] <= rect[0] || rect[3] <= rect[1]) return 0;
+  int64 x = (sx - rect[0]) * PictureWidth(1), y = (sy - rect[1]) * totallines;
+  // Floor division: a point left of or above the picture stays off it.
+  x = x >= 0 ? x / (rect[2] - rect[0]) : -((-x + rect[2] - rect[0] - 1) / (rect[2] - rect[0]));
+  y = y >= 0 ? y / (rect[3] - rect[1]) : -((-y + rect[3] - rect[1] - 1) / (rect[3] - rect[1]));
+  *px = int(x) + (Clipping() ? 8 : 0);
+  *py = int(y);
+  return 1;
 }
 
 static void ReleaseAll(void) {
@@ -265,7 +307,7 @@ static int SetWindowed(void) {
   int m = SpecialFactor(winspecial);
   ShowCursorAbs(1);
   windowedfailed = 1;
-  HideFWindow(0);
+  plat::SetFullScreenStyle(false);
   if (!plat::DisplaySetExclusive(false)) {
     DDError("Error setting cooperative level.");
     return 0;
@@ -302,16 +344,15 @@ static int SetWindowed(void) {
     return 0;
   }
   windowedfailed = 0;
-  SetMainWindowStuff();
-  InputScreenChanged(0);
-  fullscreen = 0;
+  fullscreen = 0;  // before the window is sized: a full-screen window is not
+  maincalls.modechanged(0);
   return 1;
 }
 
 static int SetFull(void) {
   const vmdef &r = vmodes[vmod];
   int m = SpecialFactor(r.special);
-  HideFWindow(1);
+  plat::SetFullScreenStyle(true);
   if (!plat::DisplaySetExclusive(true)) {
     DDError("Error setting cooperative level.");
     return 0;
@@ -355,7 +396,7 @@ static int SetFull(void) {
     }
   }
   ShowCursorAbs(0);
-  InputScreenChanged(1);
+  maincalls.modechanged(1);
   fullscreen = 1;
   return 1;
 }
@@ -366,7 +407,7 @@ int SetVideoMode(int fs) {
   veflags = 1;
   PaletteChanged = 1;
   ResetVideo();
-  StopSound();
+  maincalls.modechanging();
   layoutlines = totallines;
   // Without a display nothing can be shown: that is a failure too, so the caller can fall back.
   if (!plat::DisplayCreate((disvaccel & (fs ? 2 : 1)) != 0)) {
@@ -405,7 +446,7 @@ static void ClearRows(uint8 *p, int pitch, int rows) {
 static void BlitScreenWindow(const uint8 *XBuf) {
   if (!lpDDSBack || !lpDDSPrimary) return;
   int m = SpecialFactor(winspecial);
-  int w = PicWidth(1);
+  int w = PictureWidth(1);
   int srect[4] = {0, 0, w * m, totallines * m};
   if (PaletteChanged) {
     SetPaletteBlitToHigh(color_palette);
@@ -490,7 +531,7 @@ static void BlitScreenFull(const uint8 *XBuf) {
   }
   int bytes = bpp / 8;
   uint8 *start = pix + static_cast<size_t>(l.y) * pitch + l.x * bytes;
-  int w = PicWidth(1);
+  int w = PictureWidth(1);
   if (l.own) {
     if (bpp == 8) BlitOwn(Source(XBuf), start, pitch, w, l.own == 5);
   } else if (bpp == 8) {

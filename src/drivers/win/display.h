@@ -2,10 +2,8 @@
 // client area) or one of eleven full-screen display modes, the 256-entry host palette the core
 // fills, the sync methods, lost surfaces, and the custom mode's checks.
 #pragma once
+#include "drivers/common/vidblit.h"
 #include "types.h"
-// This header hides the core's video.h from the front end's files: bring it along, so that
-// "video.h" here offers the frame buffer, the on-screen messages and snapshots as well.
-#include "../../video.h"
 
 // One display mode.
 struct vmdef {
@@ -14,10 +12,10 @@ struct vmdef {
   int flags;  // 1: drawn at its own size and scaled by the display; 2: stretched over the screen
   int xscale, yscale;
   int srect[4], drect[4];  // computed for the custom mode: left, top, right, bottom
-  int special;             // 0 none, 1 hq2x, 2 Scale2x, 3 hq3x, 4 Scale3x
+  int special;             // a Special scaler
 };
 
-enum { VMODES = 11, SPECIALS = 5 };
+enum { VMODES = 11 };
 enum { VMF_DDSCALE = 1, VMF_STRETCH = 2 };
 extern vmdef vmodes[VMODES];  // row 0 is the custom mode
 extern const char *const vmstr[VMODES];
@@ -29,6 +27,15 @@ extern int fssync;      // the same, and 3 double buffering
 
 // The magnification of a special scaler (1 for none or an unknown one).
 int SpecialFactor(int special);
+// The width of the picture (240 columns with clipped sides, else 256) times scale.
+int PictureWidth(int scale = 1);
+
+// The picture's rectangle on the screen in the window (left, top, right, bottom); 0 when
+// unknown.
+int GetClientAbsRect(int r[4]);
+// The mouse cursor over the window: shown (1) or hidden (0).
+void ShowCursorAbs(int show);
+int CursorShown(void);
 
 // Builds the windowed (fs 0) or full-screen (fs 1) output from scratch; 1 on success, 0 on any
 // failure (then the caller falls back to the window).
@@ -59,5 +66,9 @@ struct FullLayout {
 // The layout of mode row for the current drawn lines and side clipping; 0 when the picture does
 // not fit the surface (nothing is drawn then).
 int FullScreenLayout(int row, FullLayout *l);
+// In full screen: the frame position (column, line of the drawn picture, before the first drawn
+// line is added) under point (cx, cy) of the display mode's picture (the platform reports the
+// mouse in the mode's pixels); 0 when not in full screen or the picture's place is unknown.
+int FullScreenPicturePoint(int cx, int cy, int *px, int *py);
 // The palette as the display is given it: 256 entries of red, green, blue, flags.
 const uint8 *HostPalette(void);

@@ -89,8 +89,9 @@ TEST_F(FrontInput, ButtConfigRecordLayout) {
 }
 
 TEST_F(FrontInput, DefaultBindings) {
-  // Pad 1: left Alt, left Ctrl, Tab, Enter, arrows; turbo and pads 2-4 unbound.
-  const uint16 pad1[8] = {0x38, 0x1D, 0x0F, 0x1C, 0xC8, 0xD0, 0xCB, 0xCD};
+  // Pad 1: X, Z, Tab, Enter, arrows (no Alt or Ctrl: no desktop or program chords); turbo and
+  // pads 2-4 unbound.
+  const uint16 pad1[8] = {0x2D, 0x2C, 0x0F, 0x1C, 0xC8, 0xD0, 0xCB, 0xCD};
   for (int b = 0; b < 8; b++) {
     ButtConfig want = Key(pad1[b]);
     EXPECT_EQ(Bytes(&GamePadConfig[0][b], 84), Bytes(&want, 84)) << b;
@@ -193,7 +194,7 @@ TEST_F(FrontInput, OppositeDirectionsCancel) {
     uint32 js;
   } cases[] = {
       {{0xC8, 0xD0}, 0},                 // pad 1 Up and Down
-      {{0xCB, 0xCD, 0x38}, 0x01},        // pad 1 Left, Right and A
+      {{0xCB, 0xCD, 0x2D}, 0x01},        // pad 1 Left, Right and A
       {{0xC8, 0xCB}, 0x50},              // Up and Left stay
       {{0x11, 0x1F, 0x10}, 0x0100},      // pad 2 Up, Down and A
       {{0x1E, 0x20, 0x11}, 0x1000},      // pad 2 Left, Right and Up
@@ -206,23 +207,25 @@ TEST_F(FrontInput, OppositeDirectionsCancel) {
 }
 
 TEST_F(FrontInput, TurboPressesOnAlternateFrames) {
-  GamePadConfig[0][8] = Key(0x2D);  // Turbo A on X
+  GamePadConfig[0][8] = Key(0x2F);  // Turbo A on V
   GamePadConfig[2][9] = Key(0x2E);  // pad 3 Turbo B on C
   int a = 0, b = 0;
   uint32 prev = 0;
   for (int f = 0; f < 4; f++) {
-    Frame({0x2D, 0x2E});
+    Frame({0x2F, 0x2E});
     a += JSreturn & 1;
     b += (JSreturn >> 17) & 1;
     EXPECT_EQ(JSreturn & ~0x020001u, 0u);
-    if (f) EXPECT_NE(JSreturn, prev);
+    if (f) {
+      EXPECT_NE(JSreturn, prev);
+    }
     prev = JSreturn;
   }
   EXPECT_EQ(a, 2);
   EXPECT_EQ(b, 2);
   // A held with Turbo A: A every frame.
   for (int f = 0; f < 2; f++) {
-    Frame({0x2D, 0x38});
+    Frame({0x2F, 0x2D});
     EXPECT_EQ(JSreturn & 1, 1u);
   }
 }
@@ -323,19 +326,22 @@ TEST_F(FrontInput, CommandLineDeviceNames) {
 // zero page $00-$03, pad 1 first (its hex text at $6004 needs work RAM this board lacks).
 TEST_F(FrontInput, KeysFromTheConfigurationReachTheGame) {
   static bool initialised = false;
-  if (!initialised) ASSERT_TRUE(initialised = ZORVI_Initialize());
+  if (!initialised) {
+    ASSERT_TRUE(initialised = ZORVI_Initialize());
+  }
   std::string dir = fronttest::ScratchDir();
   ButtConfig pads[4][10];
   memcpy(pads, GamePadConfig, sizeof pads);
   pads[1][3] = Key(0x1C);           // pad 2 Start on Enter too
   pads[2][0] = Key(0x10);           // pad 3 A on Q
   pads[3][7] = Key(0x20);           // pad 4 Right on D
-  pads[3][1] = Key(0x2C);           // pad 4 B on Z
+  pads[3][1] = Key(0x2E);           // pad 4 B on C
+  pads[0][0] = Key(0x38);           // pad 1 A on left Alt, as an older default stored it
   WritePads(dir + "/zorv98.cfg", pads);
   ASSERT_EQ(LoadZORVConfig((dir + "/zorv98.cfg").c_str(), zorvconfig), 1);
   CheckConfigValues();
   ASSERT_TRUE(ALoad(ZORV_FIXTURE_DIR "/runner_pads.nes"));
-  heldkeys::Hold({0x1C, 0x10, 0x2C, 0x20, 0xC8});  // Enter, Q, Z, D, Up
+  heldkeys::Hold({0x1C, 0x10, 0x2E, 0x20, 0xC8, 0x38});  // Enter, Q, C, D, Up, left Alt
   for (int f = 0; f < 4; f++) {
     ZORVD_UpdateInput();
     uint8 *gfx;
@@ -343,9 +349,9 @@ TEST_F(FrontInput, KeysFromTheConfigurationReachTheGame) {
     int32 n;
     ZORVI_Emulate(&gfx, &snd, &n, 0);
   }
-  // Pad 1: Start + Up; pad 2: Start; pad 3: A; pad 4: B + Right.
-  EXPECT_EQ(JSreturn, 0x82010818u);
-  EXPECT_EQ(RAM[0], 0x18);
+  // Pad 1: Start + Up + A (the stored binding kept); pad 2: Start; pad 3: A; pad 4: B + Right.
+  EXPECT_EQ(JSreturn, 0x82010819u);
+  EXPECT_EQ(RAM[0], 0x19);
   EXPECT_EQ(RAM[1], 0x08);
   EXPECT_EQ(RAM[2], 0x01);
   EXPECT_EQ(RAM[3], 0x82);

@@ -1,5 +1,5 @@
 // The text-console cheat menus, driven by scripted input with the output compared as a whole.
-#include "drivers/common/cheat.h"
+#include "drivers/common/concheat.h"
 
 #include <gtest/gtest.h>
 
