@@ -24,7 +24,6 @@
 #include <cstring>
 #include "bus.h"
 #include "cart.h"
-#include "driver.h"
 #include "fdssound.h"
 #include "file.h"
 #include "general.h"
@@ -322,10 +321,10 @@ void SideMessage(const char *what) {
   ZORV_DispMessage("Disk %d Side %s %s", SelectDisk >> 1, (SelectDisk & 1) ? "B" : "A", what);
 }
 
-// Reads the BIOS file; false, with the message, when it is missing or short.
+// Reads the BIOS file; false, with the message, when it is missing, no regular file, or short.
 bool LoadBIOS(void) {
   char *fn = ZORV_MakeFName(FNK_FDSROM, 0, nullptr);
-  FILE *fp = fn ? ZORVD_UTF8fopen(fn, "rb") : nullptr;
+  FILE *fp = fn ? ZORV_OpenSideFile(fn) : nullptr;  // only a regular file
   ZORV_free(fn);
   if (!fp) {
     ZORV_PrintError("FDS BIOS ROM image missing!");

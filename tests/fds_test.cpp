@@ -3,6 +3,7 @@
 // the drive registers and interrupts, the player's disk commands, the disk-save file, save
 // states of the sides, hostile images and states, and the wavetable channel's tone.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -226,6 +227,12 @@ TEST_F(Fds, FilesThatAreNoDiskOrLackTheBiosDoNotLoad) {
   EXPECT_FALSE(Load(FillSide(0)));
   EXPECT_TRUE(HasError("FDS BIOS ROM image missing!"));
   EXPECT_EQ(ZORVGameInfo, nullptr);
+
+  // A pipe of that name would block the load: it counts as missing.
+  ASSERT_EQ(mkfifo((dir_ / "disksys.rom").c_str(), 0600), 0);
+  testhost::errors.clear();
+  EXPECT_FALSE(Load(FillSide(0)));
+  EXPECT_TRUE(HasError("FDS BIOS ROM image missing!"));
 }
 
 // ---- The BIOS runs the disk's program; the disk-save file ----
@@ -272,6 +279,20 @@ TEST_F(Fds, DiskSaveFailuresKeepTheOldFile) {
   testhost::WriteFile(savename, FillSide(0) + FillSide(0));
   EXPECT_FALSE(Load(image));
   EXPECT_EQ(testhost::ReadFile(savename), FillSide(0) + FillSide(0));
+
+  // A pipe in the disk save's place is left alone: the image's sides are played, and the
+  // changes cannot go there, which is said.
+  fs::remove(savename);
+  ASSERT_EQ(mkfifo(savename.c_str(), 0600), 0);
+  ASSERT_TRUE(Load(image));
+  Frames(30);
+  ASSERT_EQ(RAM[0xF0], 0xA5);
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(&RAM[0x400]), 4), std::string(4, '\0'));
+  testhost::errors.clear();
+  ZORVI_CloseGame();
+  EXPECT_TRUE(HasError("Error saving FDS image!"));
+  EXPECT_TRUE(fs::is_fifo(savename));
+  fs::remove(savename);
 
   // A disk save that cannot be written is reported and the old file is kept.
   testhost::WriteFile(savename, image);
