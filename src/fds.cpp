@@ -27,17 +27,16 @@
 #include "fdssound.h"
 #include "file.h"
 #include "general.h"
+#include "git.h"
 #include "md5.h"
 #include "memory.h"
 #include "message.h"
-#include "movie.h"
 #include "ppu.h"
 #include "safefile.h"
 #include "savestate.h"
 #include "state.h"
 #include "video.h"
 #include "x6502.h"
-#include "zorv.h"
 
 namespace {
 
@@ -412,7 +411,6 @@ int FDSLoad(const char *, ZORVFILE *fp) {
 
 void ZORV_FDSInsert(int) {
   if (!ZORVGameInfo || ZORVGameInfo->type != GIT_FDS) return;
-  ZORVMOV_AddCommand(0x18);
   if (SideIn()) {
     InDisk = kNoDisk;
     SideMessage("Ejected");
@@ -424,13 +422,11 @@ void ZORV_FDSInsert(int) {
 
 void ZORV_FDSEject(void) {
   if (!ZORVGameInfo || ZORVGameInfo->type != GIT_FDS) return;
-  ZORVMOV_AddCommand(0x19);
   InDisk = kNoDisk;
 }
 
 void ZORV_FDSSelect(void) {
   if (!ZORVGameInfo || ZORVGameInfo->type != GIT_FDS) return;
-  ZORVMOV_AddCommand(0x1A);
   if (SideIn()) {
     ZORV_DispMessage("Eject disk before selecting.");
     return;

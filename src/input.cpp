@@ -8,7 +8,6 @@
 #include <iterator>
 #include "input.h"
 #include "bus.h"
-#include "fds.h"
 #include "git.h"
 #include "input/share.h"
 #include "ppu.h"
@@ -26,6 +25,7 @@ int ZORVnetplay = 0;
 uint8 vsdip = 0;
 uint8 coinon = 0;
 void (*ZORV_PowerCommandHook)(void) = nullptr;
+void (*ZORV_DiskCommandHook)(int cmd) = nullptr;
 
 static INPUTC DummyJPort = {};  // a port with nothing plugged in
 static INPUTC *JPorts[2] = {&DummyJPort, &DummyJPort};
@@ -199,9 +199,11 @@ void ZORV_DoSimpleCommand(int cmd) {
     case ZORVNPCMD_VSUNIDIP0 + 5:
     case ZORVNPCMD_VSUNIDIP0 + 6:
     case ZORVNPCMD_VSUNIDIP0 + 7: ZORV_VSUniToggleDIP(cmd - ZORVNPCMD_VSUNIDIP0); break;
-    case ZORVNPCMD_FDSINSERT: ZORV_FDSInsert(0); break;
-    case ZORVNPCMD_FDSEJECT: ZORV_FDSEject(); break;
-    case ZORVNPCMD_FDSSELECT: ZORV_FDSSelect(); break;
+    case ZORVNPCMD_FDSINSERT:
+    case ZORVNPCMD_FDSEJECT:
+    case ZORVNPCMD_FDSSELECT:
+      if (ZORV_DiskCommandHook) ZORV_DiskCommandHook(cmd);
+      break;
     default: break;
   }
 }
