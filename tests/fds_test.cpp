@@ -17,6 +17,7 @@
 #include "movie.h"
 #include "savestate.h"
 #include "soundharness.h"
+#include "soundlog.h"
 #include "state_env.h"
 #include "tempdir.h"
 #include "testhost.h"
@@ -92,7 +93,7 @@ std::string DriveBytes(size_t n) {
 }
 
 // The game's rows of a state, by tag.
-uint32 Le32(const std::string &b, size_t o) { return apu::Get32(b, o); }
+uint32 Le32(const std::string &b, size_t o) { return soundlog::Get32(b, o); }
 void PutLe32(std::string &b, size_t o, uint32 v) {
   for (int i = 0; i < 4; i++) b[o + i] = char(v >> (8 * i));
 }
@@ -533,7 +534,7 @@ TEST_P(FdsWave, SineAtItsPitchInTheLog) {
   program.back() = GetParam().modulated ? 1 : 0;
   const std::string fn = Image(ProgramSide(program));
   size_t emitted = 0;
-  std::vector<int32> s = apu::LogGame(fn, rate, GetParam().q, 60, &emitted);
+  std::vector<int32> s = soundlog::LoggedFile(fn, GetParam().q, rate, 60, &emitted);
   ASSERT_EQ(s.size(), emitted);
   s.erase(s.begin(), s.begin() + rate / 3);  // the BIOS loads the program first
   ASSERT_GT(apu::Rms(s), 1000.0);

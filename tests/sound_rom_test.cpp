@@ -7,6 +7,7 @@
 #include "driver.h"
 #include "runner.h"
 #include "soundharness.h"
+#include "soundlog.h"
 #include "tempdir.h"
 #include "testhost.h"
 #include "wave.h"
@@ -19,29 +20,14 @@ struct RomCase {
   uint32 rate;
 };
 
-class SoundRom : public ::testing::TestWithParam<RomCase> {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(ZORVI_Initialize(), 1);
-    testhost::Clear();
-  }
-  void TearDown() override {
-    ZORVI_EndWaveRecord();
-    ZORVI_CloseGame();
-    ZORVI_Sound(0);
-    ZORVI_Kill();
-  }
-};
+class SoundRom : public soundlog::LogTest<RomCase> {};
 
 }  // namespace
 
 TEST_P(SoundRom, ToneInTheLog) {
   const RomCase c = GetParam();
   size_t emitted = 0;
-  // Fixture names without an extension are cartridge images.
-  std::string path = std::string(ZORV_FIXTURE_DIR) + "/" + c.rom;
-  if (path.find('.', path.rfind('/')) == std::string::npos) path += ".nes";
-  std::vector<int32> s = apu::LogGame(path, c.rate, c.q, 60, &emitted);
+  std::vector<int32> s = soundlog::Logged(c.rom, c.q, c.rate, 60, &emitted);
   ASSERT_EQ(s.size(), emitted);
   s.erase(s.begin(), s.begin() + std::min<size_t>(s.size(), c.rate / 6));  // settling
   ASSERT_GT(apu::Rms(s), 1000.0);
@@ -70,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RomCase{"vrc7_tone", 2, 48000}, RomCase{"nsf_tone.nsf", 0, 44100},
                       RomCase{"nsf_tone.nsf", 1, 48000}, RomCase{"nsf_tone.nsf", 2, 44100},
                       RomCase{"nsf_vrc7.nsf", 0, 48000}, RomCase{"nsf_vrc7.nsf", 1, 44100},
-                      RomCase{"nsf_vrc7.nsf", 2, 48000}, RomCase{"nsf_fds.nsf", 0, 48000},
+                      RomCase{"nsf_vrc7.nsf", 2, 48000}, RomCase{"nsf_vrc6.nsf", 0, 44100},
+                      RomCase{"nsf_vrc6.nsf", 1, 48000}, RomCase{"nsf_mmc5.nsf", 0, 48000},
+                      RomCase{"nsf_mmc5.nsf", 1, 44100}, RomCase{"nsf_5b.nsf", 0, 44100},
+                      RomCase{"nsf_5b.nsf", 1, 48000}, RomCase{"nsf_n106.nsf", 0, 48000},
+                      RomCase{"nsf_n106.nsf", 1, 44100}, RomCase{"nsf_fds.nsf", 0, 48000},
                       RomCase{"nsf_fds.nsf", 1, 44100}),
     [](const ::testing::TestParamInfo<RomCase> &i) {
       char name[64];

@@ -2,19 +2,13 @@
 // per-instruction hook, frames through FlushEmulateSound; the raw per-cycle channel levels are
 // captured through the expansion-sound frame hook.
 #pragma once
-#include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
-#include <string>
 #include <vector>
 #include "bus.h"
-#include "driver.h"
 #include "git.h"
 #include "ppu.h"
-#include "runner.h"
 #include "sound.h"
-#include "tempdir.h"
-#include "wave.h"
 #include "x6502.h"
 #include "zorv.h"
 
@@ -172,43 +166,6 @@ inline std::vector<int32> Play(int frames, int settle, bool pal = false) {
     if (i >= settle) out.insert(out.end(), f.begin(), f.end());
   }
   return out;
-}
-
-inline uint32 Get32(const std::string &b, size_t o) {
-  return uint8(b[o]) | (uint8(b[o + 1]) << 8) | (uint8(b[o + 2]) << 16) | (uint32(uint8(b[o + 3])) << 24);
-}
-
-// Loads the game at path and emulates `frames` frames with the sound log on, at the given rate
-// and quality; returns the logged samples after checking the file, and the samples the frames
-// handed out in *emitted.
-inline std::vector<int32> LogGame(const std::string &path, uint32 rate, int q, int frames,
-                                  size_t *emitted) {
-  testhost::TempDir dir;
-  const std::string fn = dir / "tone.wav";
-  ZORVI_Sound(static_cast<int>(rate));
-  ZORVI_SetSoundQuality(q);
-  EXPECT_TRUE(runner::Load(path.c_str())) << path;
-  EXPECT_EQ(ZORVI_BeginWaveRecord(fn.c_str()), 1);
-  *emitted = 0;
-  for (int i = 0; i < frames; i++) {
-    uint8 *gfx;
-    int32 *sound;
-    int32 n = 0;
-    ZORVI_Emulate(&gfx, &sound, &n, 0);
-    *emitted += n;
-  }
-  EXPECT_EQ(ZORVI_EndWaveRecord(), 1);
-  const std::string b = testhost::ReadFile(fn);
-  std::vector<int32> s;
-  if (b.size() < 44 || b.compare(0, 4, "RIFF") || b.compare(8, 8, "WAVEfmt ") || b.compare(36, 4, "data")) {
-    ADD_FAILURE() << "not a RIFF WAVE file";
-    return s;
-  }
-  EXPECT_EQ(Get32(b, 4), b.size() - 8);
-  EXPECT_EQ(Get32(b, 24), rate);
-  EXPECT_EQ(Get32(b, 40), b.size() - 44);
-  for (size_t o = 44; o + 1 < b.size(); o += 2) s.push_back(int16(uint8(b[o]) | (uint8(b[o + 1]) << 8)));
-  return s;
 }
 
 }  // namespace apu
