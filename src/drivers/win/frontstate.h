@@ -73,6 +73,9 @@ struct MainCalls {
   void (*refreshlines)(void);    // RefreshRenderedLines
   void (*modechanging)(void);    // before the display is rebuilt (the sound is silenced)
   void (*modechanged)(int fs);   // after: the window's size and the pointing devices follow
+  void (*priority)(void);        // DoPriority
+  void (*removedirs)(void);      // RemoveDirs
+  void (*setdirs)(void);         // CreateDirs, then SetDirs
 };
 extern const MainCalls maincalls;
 

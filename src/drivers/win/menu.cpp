@@ -15,6 +15,7 @@
 #include "hostinput.h"
 #include "hostsvc.h"
 #include "frontstate.h"
+#include "dialogs.h"
 #include "display.h"
 #include "soundout.h"
 #include "window.h"
@@ -107,15 +108,8 @@ bool CommandAvailable(int id) {
     case MENU_CHEATS:
     case MENU_DEBUGGER:
     case MENU_PPUVIEW:
-    case MENU_DIRECTORIES:
     case MENU_INPUT:
-    case MENU_TIMING:
-    case MENU_NETPLAY:
-    case MENU_PALETTE:
-    case MENU_SOUND:
-    case MENU_VIDEO:
-    case MENU_GUI:
-    case MENU_MSGLOG: return false;
+    case MENU_NETPLAY: return false;
     default: return true;
   }
 }
@@ -381,6 +375,6 @@ void MenuCommand(int id) {
       StopSound();
       ShowAboutBox();
       break;
-    default: break;
+    default: DialogCommand(id); break;
   }
 }
