@@ -14,6 +14,8 @@
 #include "dlg_config.h"
 #include "dlg_msglog.h"
 #include "dlg_sound.h"
+#include "dlg_video.h"
+#include "display.h"
 #include "driver.h"
 #include "form.h"
 #include "fronttest.h"
@@ -26,6 +28,7 @@
 #include "soundout.h"
 #include "throttle.h"
 #include "window.h"
+#include "events.h"
 
 namespace {
 
@@ -309,6 +312,92 @@ TEST_F(FrontDialogs, SoundChangesTakeEffectAtOnce) {
   EXPECT_EQ(bittage, 1);
   plat::UserClick(f, SND_CLOSE);
   EXPECT_EQ(SoundWindow(), 0);
+}
+
+TEST(FrontVideoDialog, FieldsReadAsTheDialogReadsThem) {
+  struct Case {
+    const char *text;
+    unsigned num;
+    double real;
+  } cases[] = {{"240", 240, 240}, {"2.5x", 2, 2.5}, {"abc", 0, 0}, {"", 0, 0},
+               {"99999999", 65535, 9999999}, {"1.23456789", 1, 1.23456}, {"-3", 0, -3}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(ReadNumberField(c.text), c.num) << c.text;
+    EXPECT_DOUBLE_EQ(ReadRealField(c.text), c.real) << c.text;
+  }
+}
+
+TEST_F(FrontDialogs, VideoStoresEveryControlAndRedrawsTheLines) {
+  InitCore();
+  ASSERT_TRUE(CreateMainWindow());
+  ASSERT_TRUE(ALoad(ZORV_FIXTURE_DIR "/runner_pads.nes"));
+  eoptions = 0;
+  winsizemulx = winsizemuly = 1;
+  saspectw = saspecth = 1;
+  onform = [](int f) {
+    EXPECT_EQ(plat::GetText(f, VID_NTSCFIRST), "8");
+    EXPECT_EQ(plat::GetText(f, VID_WINMULX), "1.000000");
+    EXPECT_TRUE(plat::GetCheck(f, VID_SCALE));
+    plat::UserType(f, VID_NTSCFIRST, "20");
+    plat::UserType(f, VID_NTSCLAST, "250");  // becomes 239
+    plat::UserType(f, VID_PALFIRST, "100");
+    plat::UserType(f, VID_PALLAST, "50");    // the first line follows it down
+    plat::UserClick(f, VID_CLIPSIDES);
+    plat::UserClick(f, VID_NOSPRLIM);
+    plat::UserClick(f, VID_FSAFTERLOAD);
+    plat::UserClick(f, VID_FORCEISCALE);
+    plat::UserClick(f, VID_FORCEASPECT);
+    plat::UserClick(f, VID_FORCEASPECT);
+    plat::UserClick(f, VID_WINNOACCEL);
+    plat::UserClick(f, VID_FSNOACCEL);
+    plat::UserClick(f, VID_STRETCH);
+    plat::UserChoose(f, VID_MODE, 3);
+    plat::UserChoose(f, VID_CUSTBPP, 1);
+    plat::UserChoose(f, VID_FSSPECIAL, 2);
+    plat::UserChoose(f, VID_WINSPECIAL, 0);
+    plat::UserChoose(f, VID_WINSYNC, 2);
+    plat::UserChoose(f, VID_FSSYNC, 3);
+    plat::UserType(f, VID_CUSTX, "800");
+    plat::UserType(f, VID_CUSTY, "600");
+    plat::UserType(f, VID_XSCALE, "3");
+    plat::UserType(f, VID_YSCALE, "2");
+    plat::UserType(f, VID_WINMULX, "2.5x");
+    plat::UserType(f, VID_WINMULY, "2");
+    plat::UserType(f, VID_ASPECTW, "1.5");
+    plat::UserType(f, VID_ASPECTH, "1");
+    plat::UserClick(f, VID_CLOSE);
+  };
+  MenuCommand(MENU_VIDEO);
+  EXPECT_EQ(formcaption, "Video Configuration");
+  EXPECT_EQ(srendlinen, 20);
+  EXPECT_EQ(erendlinen, 239);
+  EXPECT_EQ(srendlinep, 50);
+  EXPECT_EQ(erendlinep, 50);
+  EXPECT_EQ(srendline, 20);  // NTSC in use: the picture now has lines 20-239
+  EXPECT_EQ(erendline, 239);
+  EXPECT_EQ(totallines, 220);
+  EXPECT_EQ(eoptions, EO_CLIPSIDES | EO_NOSPRLIM | EO_FSAFTERLOAD | EO_FORCEISCALE);
+  EXPECT_EQ(disvaccel, 3);
+  EXPECT_EQ(vmod, 3);
+  EXPECT_EQ(vmodes[0].x, 800);
+  EXPECT_EQ(vmodes[0].y, 600);
+  EXPECT_EQ(vmodes[0].bpp, 16);
+  EXPECT_EQ(vmodes[0].xscale, 3);
+  EXPECT_EQ(vmodes[0].yscale, 2);
+  EXPECT_EQ(vmodes[0].special, 2);
+  EXPECT_TRUE(vmodes[0].flags & VMF_STRETCH);
+  EXPECT_EQ(winspecial, 0);
+  EXPECT_EQ(winsync, 2);
+  EXPECT_EQ(fssync, 3);
+  EXPECT_EQ(saspectw, 1.5);
+  EXPECT_EQ(winsizemuly, 2);
+  EXPECT_EQ(winsizemulx, 3);  // 2.5 read, then rounded to whole by the integral scaling
+  // The window shows the new range: 240 columns by 220 lines, x3 by x2.
+  int cw, ch;
+  plat::GetClientSize(&cw, &ch);
+  EXPECT_EQ(cw, 720);
+  EXPECT_EQ(ch, 440);
+  plat::DestroyMainWindow();
 }
 
 TEST_F(FrontDialogs, MessageLogWindowFollowsTheLog) {
