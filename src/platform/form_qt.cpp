@@ -51,6 +51,8 @@ class FormDialog : public QDialog {
   void Finish() {
     if (closing) return;
     closing = true;
+    if (keyfn) qApp->removeEventFilter(this);
+    keyfn = nullptr;
     Send(0, FormEv::Closed);
     forms.erase(handle);
     hide();
@@ -64,25 +66,23 @@ class FormDialog : public QDialog {
     Finish();
   }
   void reject() override { Finish(); }
-  void keyPressEvent(QKeyEvent *e) override {
-    if (keyfn) {
-      int code = KeyCodeOfEvent(*e);
-      if (code) keyfn(handle, code);
-      return;
-    }
-    QDialog::keyPressEvent(e);
-  }
-  bool event(QEvent *e) override {
-    // A wait for keys takes every key, Tab and the window system's shortcuts included.
-    if (keyfn && e->type() == QEvent::ShortcutOverride) {
+  // A wait for keys takes every key of the form and its controls, Tab and the shortcuts
+  // included; auto-repeats are not new presses.
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (!keyfn || !o->isWidgetType()) return false;
+    auto *w = static_cast<QWidget *>(o);
+    if (w != this && !isAncestorOf(w)) return false;
+    if (e->type() == QEvent::ShortcutOverride) {
       e->accept();
       return true;
     }
-    if (keyfn && e->type() == QEvent::KeyPress) {
-      keyPressEvent(static_cast<QKeyEvent *>(e));
+    if (e->type() == QEvent::KeyPress) {
+      auto *k = static_cast<QKeyEvent *>(e);
+      if (!k->isAutoRepeat())
+        if (int code = KeyCodeOfEvent(*k)) keyfn(handle, code);
       return true;
     }
-    return QDialog::event(e);
+    return e->type() == QEvent::KeyRelease;
   }
 };
 
@@ -368,10 +368,11 @@ bool CtlEnabled(int form, int id) {
   return w && w->isEnabled();
 }
 void GrabKeys(int form, void (*keyfn)(int form, int key)) {
-  if (FormDialog *d = Find(form)) {
-    d->keyfn = keyfn;
-    if (keyfn) d->setFocus();
-  }
+  FormDialog *d = Find(form);
+  if (!d) return;
+  if (keyfn && !d->keyfn) qApp->installEventFilter(d);
+  if (!keyfn && d->keyfn) qApp->removeEventFilter(d);
+  d->keyfn = keyfn;
 }
 
 void SetFormHook(void (*hook)(int form, const char *caption)) { formhook = hook; }

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 
 #include "dlg_config.h"
+#include "dlg_input.h"
 #include "dlg_msglog.h"
 #include "dlg_sound.h"
 #include "dlg_video.h"
@@ -16,6 +17,7 @@ bool DialogCommand(int id) {
     case MENU_MSGLOG: MakeLogWindow(); return true;
     case MENU_SOUND: ConfigSound(); return true;
     case MENU_VIDEO: ConfigVideo(); return true;
+    case MENU_INPUT: ConfigInput(); return true;
     default: return false;
   }
 }

@@ -108,7 +108,6 @@ bool CommandAvailable(int id) {
     case MENU_CHEATS:
     case MENU_DEBUGGER:
     case MENU_PPUVIEW:
-    case MENU_INPUT:
     case MENU_NETPLAY: return false;
     default: return true;
   }
