@@ -1,6 +1,7 @@
 // Menu command to dialog.
 #include "dialogs.h"
 
+#include "dlg_cheat.h"
 #include "dlg_config.h"
 #include "dlg_input.h"
 #include "dlg_msglog.h"
@@ -18,6 +19,7 @@ bool DialogCommand(int id) {
     case MENU_SOUND: ConfigSound(); return true;
     case MENU_VIDEO: ConfigVideo(); return true;
     case MENU_INPUT: ConfigInput(); return true;
+    case MENU_CHEATS: ConfigAddCheat(); return true;
     default: return false;
   }
 }

@@ -105,7 +105,6 @@ static void SetText(int id, const char *text) {
 bool CommandAvailable(int id) {
   switch (id) {
     // Their windows and dialogs come with later parts of the program.
-    case MENU_CHEATS:
     case MENU_DEBUGGER:
     case MENU_PPUVIEW:
     case MENU_NETPLAY: return false;
