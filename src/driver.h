@@ -21,6 +21,8 @@ uint32 ZORVI_CRC32(uint32 crc, uint8 *buf, uint32 len);
 void ZORVI_NMI(void);
 void ZORVI_IRQ(void);
 void ZORVI_GetIVectors(uint16 *reset, uint16 *irq, uint16 *nmi);
+// Hands a barcode (7, 8, 12 or 13 decimal digits) to the Datach board's reader; 1 when taken.
+int ZORVI_DatachSet(const char *rcode);
 
 // ---- Host services, called by the core ----
 FILE *ZORVD_UTF8fopen(const char *name, const char *mode);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include "boards/oldinits.h"
 #include "boards/vrc7.h"
 #include "bus.h"
 #include "cart.h"
@@ -29,6 +30,12 @@ void (*MapperReset)(void) = nullptr;
 void (*MapStateRestore)(int version) = nullptr;
 void (*MapClose)(void) = nullptr;
 
+// Pattern pages that VRAM_BANK1 pointed into BoardCHRRAM (bit n: page n); a restore points them
+// there again instead of into CHR ROM. A cartridge with CHR ROM saves the set as "VRPG" once a
+// board gives it RAM pages (without CHR ROM every page is RAM).
+static uint8 vrampages;
+static bool vrampagesSaved;
+
 namespace {
 
 struct OldBoard {
@@ -40,80 +47,80 @@ struct OldBoard {
 // still null has no board yet: its games load, run on the default banks and report the number
 // as not supported at every power-on.
 constexpr OldBoard kOldBoards[] = {
-    {6, nullptr},    // Mapper6_init
-    {8, nullptr},    // Mapper8_init
-    {9, nullptr},    // Mapper9_init
-    {10, nullptr},   // Mapper10_init
-    {17, nullptr},   // Mapper17_init
-    {18, nullptr},   // Mapper18_init
-    {21, nullptr},   // Mapper21_init
-    {22, nullptr},   // Mapper22_init
+    {6, Mapper6_init},
+    {8, Mapper8_init},
+    {9, Mapper9_init},
+    {10, Mapper10_init},
+    {17, Mapper17_init},
+    {18, Mapper18_init},
+    {21, Mapper21_init},
+    {22, Mapper22_init},
     {24, nullptr},   // Mapper24_init
-    {25, nullptr},   // Mapper25_init
+    {25, Mapper25_init},
     {26, nullptr},   // Mapper26_init
-    {27, nullptr},   // Mapper27_init
-    {32, nullptr},   // Mapper32_init
-    {33, nullptr},   // Mapper33_init
-    {34, nullptr},   // Mapper34_init
-    {40, nullptr},   // Mapper40_init
-    {41, nullptr},   // Mapper41_init
-    {42, nullptr},   // Mapper42_init
-    {46, nullptr},   // Mapper46_init
-    {48, nullptr},   // Mapper48_init
-    {50, nullptr},   // Mapper50_init
-    {51, nullptr},   // Mapper51_init
-    {59, nullptr},   // Mapper59_init
-    {61, nullptr},   // Mapper61_init
-    {62, nullptr},   // Mapper62_init
-    {64, nullptr},   // Mapper64_init
-    {65, nullptr},   // Mapper65_init
-    {67, nullptr},   // Mapper67_init
+    {27, Mapper27_init},
+    {32, Mapper32_init},
+    {33, Mapper33_init},
+    {34, Mapper34_init},
+    {40, Mapper40_init},
+    {41, Mapper41_init},
+    {42, Mapper42_init},
+    {46, Mapper46_init},
+    {48, Mapper48_init},
+    {50, Mapper50_init},
+    {51, Mapper51_init},
+    {59, Mapper59_init},
+    {61, Mapper61_init},
+    {62, Mapper62_init},
+    {64, Mapper64_init},
+    {65, Mapper65_init},
+    {67, Mapper67_init},
     {69, nullptr},   // Mapper69_init
-    {71, nullptr},   // Mapper71_init
-    {72, nullptr},   // Mapper72_init
-    {73, nullptr},   // Mapper73_init
-    {75, nullptr},   // Mapper75_init
-    {76, nullptr},   // Mapper76_init
-    {77, nullptr},   // Mapper77_init
-    {79, nullptr},   // Mapper79_init
-    {80, nullptr},   // Mapper80_init
-    {82, nullptr},   // Mapper82_init
-    {83, nullptr},   // Mapper83_init
+    {71, Mapper71_init},
+    {72, Mapper72_init},
+    {73, Mapper73_init},
+    {75, Mapper75_init},
+    {76, Mapper76_init},
+    {77, Mapper77_init},
+    {79, Mapper79_init},
+    {80, Mapper80_init},
+    {82, Mapper82_init},
+    {83, Mapper83_init},
     {85, Mapper85_init},
-    {86, nullptr},   // Mapper86_init
-    {89, nullptr},   // Mapper89_init
-    {91, nullptr},   // Mapper91_init
-    {92, nullptr},   // Mapper92_init
-    {96, nullptr},   // Mapper96_init
-    {97, nullptr},   // Mapper97_init
-    {99, nullptr},   // Mapper99_init
-    {151, nullptr},  // Mapper151_init
-    {156, nullptr},  // Mapper156_init
-    {157, nullptr},  // Mapper157_init
+    {86, Mapper86_init},
+    {89, Mapper89_init},
+    {91, Mapper91_init},
+    {92, Mapper92_init},
+    {96, Mapper96_init},
+    {97, Mapper97_init},
+    {99, Mapper99_init},
+    {151, Mapper151_init},
+    {156, Mapper156_init},
+    {157, Mapper157_init},
     {166, nullptr},  // Mapper166_init
     {167, nullptr},  // Mapper167_init
-    {193, nullptr},  // Mapper193_init
-    {201, nullptr},  // Mapper201_init
-    {202, nullptr},  // Mapper202_init
-    {203, nullptr},  // Mapper203_init
-    {204, nullptr},  // Mapper204_init
-    {207, nullptr},  // Mapper207_init
-    {212, nullptr},  // Mapper212_init
-    {213, nullptr},  // Mapper213_init
-    {214, nullptr},  // Mapper214_init
-    {225, nullptr},  // Mapper225_init
-    {227, nullptr},  // Mapper227_init
-    {228, nullptr},  // Mapper228_init
-    {229, nullptr},  // Mapper229_init
-    {230, nullptr},  // Mapper230_init
-    {231, nullptr},  // Mapper231_init
-    {232, nullptr},  // Mapper232_init
-    {234, nullptr},  // Mapper234_init
-    {241, nullptr},  // Mapper241_init
-    {242, nullptr},  // Mapper242_init
-    {244, nullptr},  // Mapper244_init
-    {246, nullptr},  // Mapper246_init
-    {255, nullptr},  // Mapper255_init
+    {193, Mapper193_init},
+    {201, Mapper201_init},
+    {202, Mapper202_init},
+    {203, Mapper203_init},
+    {204, Mapper204_init},
+    {207, Mapper207_init},
+    {212, Mapper212_init},
+    {213, Mapper213_init},
+    {214, Mapper214_init},
+    {225, Mapper225_init},
+    {227, Mapper227_init},
+    {228, Mapper228_init},
+    {229, Mapper229_init},
+    {230, Mapper230_init},
+    {231, Mapper231_init},
+    {232, Mapper232_init},
+    {234, Mapper234_init},
+    {241, Mapper241_init},
+    {242, Mapper242_init},
+    {244, Mapper244_init},
+    {246, Mapper246_init},
+    {255, Mapper255_init},
 };
 
 constexpr std::array<void (*)(void), 256> BuildMapInitTab() {
@@ -139,7 +146,8 @@ static void RegisterState(int type) {
   AddExState(BoardWRAM, 8192, 0, "WRAM");
   if (type == 6 || type == 19 || type == 69 || type == 85 || type == 96)
     AddExState(BoardExRAM, 32768, 0, "MEXR");
-  if ((!VROM_size || type == 6 || type == 19) && type != 13 && type != 96)
+  // Board 77 shows six pages of this RAM beside its CHR ROM.
+  if ((!VROM_size || type == 6 || type == 19 || type == 77) && type != 13 && type != 96)
     AddExState(BoardCHRRAM, 8192, 0, "CHRR");
   if (head.ROM_type & 8) AddExState(BoardExtraNTRAM, 2048, 0, "EXNR");
   if (type == 0 || type == 13 || type == 96) return;
@@ -187,14 +195,17 @@ void iNESPower(void) {
   iNESPRGBankList[2] = 0xFE;
   iNESPRGBankList[3] = 0xFF;
 
+  for (int x = 0; x < 8; x++) iNESCHRBankList[x] = static_cast<uint16>(x);
   if (VROM_size) {
     setchr8(0);
-    for (int x = 0; x < 8; x++) iNESCHRBankList[x] = static_cast<uint16>(x);
+    vrampages = 0;
   } else {
     setvram8(BoardCHRRAM);
+    vrampages = 0xFF;
   }
 
   RegisterState(type);
+  vrampagesSaved = false;
 
   if (type >= 0 && type < 256 && MapInitTab[type])
     MapInitTab[type]();
@@ -203,18 +214,30 @@ void iNESPower(void) {
 }
 
 // The lists come from a state file: each entry is reduced to a bank of the chip before it is
-// mapped, so the lists the board reads afterwards name the banks actually shown.
+// mapped, so the lists the board reads afterwards name the banks actually shown. Pages the board
+// gave CHR RAM get their RAM page again, and the saved mirroring code is applied (a code that no
+// bank call writes leaves the mirroring as it is).
 void iNESStateRestore(int version) {
   if (!MapperNo) return;
   for (uint32 x = 0; x < 4; x++) {
     iNESPRGBankList[x] = static_cast<uint8>(iNESPRGBankList[x] & PRGmask8[0]);
     setprg8(0x8000 + x * 8192, iNESPRGBankList[x]);
   }
-  if (VROM_size) {
-    for (uint32 x = 0; x < 8; x++) {
+  if (!VROM_size) vrampages = 0xFF;
+  for (uint32 x = 0; x < 8; x++) {
+    if (vrampages & (1u << x)) {
+      VRAM_BANK1(x * 1024, static_cast<uint8>(iNESCHRBankList[x]));
+    } else if (VROM_size) {
       iNESCHRBankList[x] = static_cast<uint16>(iNESCHRBankList[x] & CHRmask1[0]);
       setchr1(x * 1024, iNESCHRBankList[x]);
     }
+  }
+  switch (iNESMirroring) {
+    case 0: setmirror(MI_H); break;
+    case 1: setmirror(MI_V); break;
+    case 16: setmirror(MI_0); break;
+    case 17: setmirror(MI_1); break;
+    default: break;  // four-screen stays; anything else is not a code of this framework
   }
   if (MapStateRestore) MapStateRestore(version);
 }
@@ -244,8 +267,10 @@ void ROM_BANK32(uint32 V) {
 // pattern space and were not mapped.
 static void RecordCHR(uint32 A, uint32 V, uint32 count) {
   const uint32 first = A >> 10;
-  for (uint32 x = 0; x < count && first + x < 8; x++)
+  for (uint32 x = 0; x < count && first + x < 8; x++) {
     iNESCHRBankList[first + x] = static_cast<uint16>(V * count + x);
+    vrampages &= static_cast<uint8>(~(1u << (first + x)));
+  }
 }
 
 void VROM_BANK1(uint32 A, uint32 V) {
@@ -278,6 +303,11 @@ void VRAM_BANK1(uint32 A, uint8 V) {
       reinterpret_cast<std::uintptr_t>(BoardCHRRAM + V * 1024) - page * 1024);
   PPUCHRRAM |= static_cast<uint8>(1u << page);
   iNESCHRBankList[page] = V;
+  vrampages |= static_cast<uint8>(1u << page);
+  if (VROM_size && !vrampagesSaved) {
+    vrampagesSaved = true;
+    AddExState(&vrampages, 1, 0, "VRPG");
+  }
 }
 
 void MIRROR_SET(uint8 V) {

@@ -142,7 +142,7 @@ constexpr BoardRow bmap[] = {
     {"TF1201", nullptr, 0},                  // UNLTF1201_Init
     {"GS-2004", nullptr, 0},                 // BMCGS2004_Init
     {"KS7032", nullptr, 0},                  // UNLKS7032_Init
-    {"T-230", nullptr, 0},                   // UNLT230_Init
+    {"T-230", UNLT230_Init, 0},
     {"190in1", nullptr, 0},                  // BMC190in1_Init
     {"Ghostbusters63in1", nullptr, 0},       // BMCGhostbusters63in1_Init
     {"DREAMTECH01", nullptr, 0},             // DreamTech01_Init

@@ -111,11 +111,11 @@ TEST_F(INES, FourScreenAndMapperTextAndBigCounts) {
 // A mapper without a board: the older boards' power-on with default banks, the error at every
 // power-on, and the generic restore of the recorded banks.
 TEST_F(INES, OlderBoardFallback) {
-  ASSERT_TRUE(LoadBytes(boardbench::MakeImage({9, 4, 2, 0})));
+  ASSERT_TRUE(LoadBytes(boardbench::MakeImage({100, 4, 2, 0})));
   EXPECT_EQ(boardbench::View(), "P:0,0,1,6,7 C:0,1,2,3,4,5,6,7 N:0011");
   PowerNES();
   ASSERT_EQ(testhost::errors.size(), 2u);
-  EXPECT_EQ(testhost::errors[1], "iNES mapper #9 is not supported at all.");
+  EXPECT_EQ(testhost::errors[1], "iNES mapper #100 is not supported at all.");
   const uint8 prg[4] = {5, 4, 3, 2};
   std::memcpy(iNESPRGBankList, prg, 4);
   for (int x = 0; x < 8; x++) iNESCHRBankList[x] = static_cast<uint16>(15 - x);
@@ -221,7 +221,7 @@ TEST_F(INES, CorrectionsAndPresetsByCRC) {
   ASSERT_TRUE(LoadBytes(WithCRC(boardbench::MakeImage({51, 2, 1, 8}), 0xA912B064)));
   EXPECT_EQ(MapperNo, 51);
   EXPECT_EQ(VROM_size, 0u);
-  EXPECT_EQ(iNESMirroring, 0);
+  EXPECT_EQ(iNESCart.mirror, 0);  // the header's; board 51 then sets its own at power
   EXPECT_NE(testhost::messages.find("This game should not have any CHR ROM.  \n"),
             std::string::npos);
   boardbench::Close();

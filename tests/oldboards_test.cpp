@@ -279,4 +279,39 @@ TEST_F(OldBoards, RestoreMasksBankLists) {
   EXPECT_EQ(boardbench::View(), "P:0,15,0,3,14 C:31,30,29,28,27,26,25,24 N:0011");
 }
 
+// After a restore the saved mirroring is applied again, and pages the board gave CHR RAM beside
+// its CHR ROM show that RAM again.
+TEST_F(OldBoards, RestoreReappliesMirroringAndCHRRAMPages) {
+  struct Case {
+    const char *what;
+    std::function<void()> call;
+    const char *slots;
+  };
+  const std::vector<Case> cases = {
+      {"vertical", [] { MIRROR_SET(0); }, "0101"},
+      {"horizontal", [] { MIRROR_SET(1); }, "0011"},
+      {"one-screen 0", [] { onemir(0); }, "0000"},
+      {"one-screen 1", [] { onemir(1); }, "1111"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    Load();
+    k.call();
+    VRAM_BANK1(0x0C00, 5);
+    BoardCHRRAM[5 * 1024] = 0x5A;
+    const std::string saved = boardbench::View();
+    Snapshot snap;
+    snap.Take(SFMDATA);
+    onemir(k.slots[0] == '0' && k.slots[1] == '0' ? 1 : 0);
+    VROM_BANK8(2);
+    ASSERT_NE(boardbench::View(), saved);
+    snap.Put();
+    GameStateRestore(0);
+    EXPECT_EQ(boardbench::View(), saved);
+    EXPECT_EQ(boardbench::View().substr(boardbench::View().size() - 4), k.slots);
+    EXPECT_EQ(VPage[3][0x0C00], 0x5A);
+    boardbench::Close();
+  }
+}
+
 }  // namespace

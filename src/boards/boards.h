@@ -27,3 +27,11 @@ void Mapper180_Init(CartInfo *info);
 void Mapper184_Init(CartInfo *info);
 void Mapper240_Init(CartInfo *info);
 void BMCA65AS_Init(CartInfo *info);
+
+// Konami VRC2/VRC4 newer boards (vrc2_4.cpp).
+void Mapper23_Init(CartInfo *info);
+void UNLT230_Init(CartInfo *info);
+
+// Bandai FCG boards (bandai.cpp).
+void Mapper16_Init(CartInfo *info);
+void Mapper153_Init(CartInfo *info);

@@ -7,6 +7,7 @@
 #include "bus.h"
 #include "cart.h"
 #include "crc32.h"
+#include "oldboards.h"
 #include "ppu.h"
 #include "savestate.h"
 #include "state.h"
@@ -53,6 +54,9 @@ std::string Run(const std::vector<Op> &ops, int line) {
       char b[8];
       std::snprintf(b, sizeof b, "[%02x]", ARead[a](a));
       s += b;
+    } else if (o.addr & kCycles) {
+      for (uint32 n = o.addr & 0xFFFF; n && MapIRQHook; n--) MapIRQHook(1);
+      s += IrqLine() ? '1' : '0';
     } else if (o.addr & kFetch) {
       if (PPU_hook) PPU_hook(o.addr & 0xFFFF);
     } else {
@@ -109,8 +113,16 @@ std::string View() {
   for (int i = 0; i < 8; i++) {
     if (i) s += ",";
     uint32 off = 0;
-    const int c = ChipOf(VPage[i] + i * 1024, CHRptr, CHRsize, &off);
-    s += c < 0 ? "?" : BankName(c, off / 1024, CHRram[c]);
+    const uint8 *p = VPage[i] + i * 1024;
+    const int c = ChipOf(p, CHRptr, CHRsize, &off);
+    if (c >= 0)
+      s += BankName(c, off / 1024, CHRram[c]);
+    else if (p >= BoardCHRRAM && p < BoardCHRRAM + 8192)
+      s += "r" + std::to_string((p - BoardCHRRAM) / 1024);
+    else if (p >= BoardExRAM && p < BoardExRAM + 32768)
+      s += "x" + std::to_string((p - BoardExRAM) / 1024);
+    else
+      s += "?";
   }
   s += " N:";
   for (int i = 0; i < 4; i++) {
@@ -192,6 +204,15 @@ static uint8 Peek(uint32 A) {
   return v;
 }
 
+// The older boards' RAM areas, probed and scribbled when the game's state holds them.
+struct OldArea {
+  const char *tag;
+  uint8 *p;
+  uint32 size;
+};
+static const OldArea kOldAreas[] = {
+    {"CHRR", BoardCHRRAM, 8192}, {"MEXR", BoardExRAM, 32768}, {"WRAM", BoardWRAM, 8192}};
+
 static std::string Hex(uint32 v) {
   char b[12];
   std::snprintf(b, sizeof b, "%08x", v);
@@ -209,6 +230,8 @@ std::string Probe(const std::vector<uint32> &reads) {
     if (CHRptr[c] && CHRram[c]) s += " c" + std::to_string(c) + ":" + Hex(CalcCRC32(0, CHRptr[c], CHRsize[c]));
     if (PRGptr[c] && PRGram[c]) s += " p" + std::to_string(c) + ":" + Hex(CalcCRC32(0, PRGptr[c], PRGsize[c]));
   }
+  for (const OldArea &a : kOldAreas)
+    if (StateRow(a.tag) == a.p) s += std::string(" ") + a.tag + ":" + Hex(CalcCRC32(0, a.p, a.size));
   s += " I:";
   s += IrqLine() ? '1' : '0';
   const int saved = scanline;
@@ -219,10 +242,19 @@ std::string Probe(const std::vector<uint32> &reads) {
     X6502_IRQEnd(ZORV_IQEXT);
   }
   scanline = saved;
+  s += " T:";
+  for (int n = 0; n < 200 && MapIRQHook; n++) {
+    for (int c = 0; c < 50; c++) MapIRQHook(1);
+    s += IrqLine() ? '1' : '0';
+    X6502_IRQEnd(ZORV_IQEXT);
+  }
   return s;
 }
 
 void Scribble(uint8 seed) {
+  for (const OldArea &a : kOldAreas)
+    if (StateRow(a.tag) == a.p)
+      for (uint32 x = 0; x < a.size; x++) a.p[x] = uint8(seed * 7 + x * 3);
   if (WRAM)
     for (int a = 0; a < wrams; a++) WRAM[a] = uint8(seed + a * 7);
   for (int c = 0; c < 32; c++) {
@@ -253,6 +285,7 @@ void RunRoundTrips(const std::vector<RoundTrip> &rows) {
     Steps(r.setup);
     Scribble(0x31);
     const Snapshot saved = Save();
+    Steps(r.after);
     const std::string before = Probe(r.reads);
     Restore(saved);
     FILE *file = std::tmpfile();
@@ -260,15 +293,18 @@ void RunRoundTrips(const std::vector<RoundTrip> &rows) {
     EXPECT_EQ(ZORVSS_SaveFP(file), 1);
     Steps(r.change);
     Scribble(0x77);
+    Steps(r.after);
     const std::string changed = Probe(r.reads);
     EXPECT_NE(changed, before) << "the changes changed nothing the game sees";
     Restore(saved);
+    Steps(r.after);
     EXPECT_EQ(Probe(r.reads), before) << "from the rows' bytes";
     // The same through a state file, whose reader finds rows by their tags.
     Steps(r.change);
     Scribble(0x55);
     std::rewind(file);
     EXPECT_EQ(ZORVSS_LoadFP(file), 1);
+    Steps(r.after);
     EXPECT_EQ(Probe(r.reads), before) << "from a state file";
     std::fclose(file);
     boardbench::Close();

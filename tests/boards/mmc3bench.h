@@ -12,13 +12,15 @@ namespace mmc3bench {
 // A script step: a bus write; (addr kClock) one scanline clock, after which the IRQ line is
 // recorded as '1' or '0'; (kSample) the IRQ line recorded without a clock; (kReset, kPower) the
 // console's reset or power-on; (kRead | A) a read of A recorded as "[xx]"; (kFetch | A) the PPU
-// fetching from address A (the board's PPU hook).
+// fetching from address A (the board's PPU hook); (kCycles | n) n CPU cycles given one at a time
+// to the board's cycle hook, after which the IRQ line is recorded.
 constexpr uint32 kClock = 0x10000;
 constexpr uint32 kSample = 0x10001;
 constexpr uint32 kReset = 0x10002;
 constexpr uint32 kPower = 0x10003;
 constexpr uint32 kRead = 0x20000;
 constexpr uint32 kFetch = 0x40000;
+constexpr uint32 kCycles = 0x80000;
 struct Op {
   uint32 addr;
   uint8 value;
@@ -37,7 +39,8 @@ bool Start(const Board &b);
 // Like boardbench::View, with bank numbers taken from where the page tables point, so banks
 // past 255 show their whole number: "P:<byte at $6000>,<banks at $8000-$E000>
 // C:<8 pattern pages> N:<4 slots>". A bank of another chip than 0 shows as "<chip>:<bank>",
-// a page of RAM as "r<page>", an unmapped window as "-".
+// a page of RAM as "r<page>" (the older boards' CHR RAM too, and "x<page>" for their extra
+// RAM), an unmapped window as "-".
 std::string View();
 
 struct Row {
@@ -64,10 +67,12 @@ uint8 *StateRow(const char *tag);
 // Every row's tag, in order; a nested list's rows in its place.
 std::vector<std::string> Tags();
 
-// What the game sees: banks (View), the given CPU reads (peeked), the contents of work RAM and
-// of every RAM chip, and the IRQ line over 40 clocks (lowered after each rise).
+// What the game sees: banks (View), the given CPU reads (peeked), the contents of work RAM, of
+// every RAM chip and of the older boards' saved RAM areas, and the IRQ line over 40 clocks and
+// over 10,000 CPU cycles (lowered after each rise).
 std::string Probe(const std::vector<uint32> &reads = {});
-// Fills work RAM, every CHR RAM chip and every PRG RAM chip with a pattern from seed.
+// Fills work RAM, every CHR RAM chip, every PRG RAM chip and the older boards' saved RAM areas
+// with a pattern from seed.
 void Scribble(uint8 seed);
 
 struct RoundTrip {
@@ -76,9 +81,13 @@ struct RoundTrip {
   std::vector<boardbench::Step> setup;   // the state that is saved (kClock steps clock)
   std::vector<boardbench::Step> change;  // writes that change every register afterwards
   std::vector<uint32> reads;             // protection or register read-backs to compare
+  // Writes made before every look, whose effect depends on registers the game cannot see
+  // otherwise (a command index, a mode, the other half of a register).
+  std::vector<boardbench::Step> after = {};
 };
 // Per row: start, set up, save; change everything (registers and memory); restore; everything the
-// game sees is as it was when saved. Also checks that the tags are unique.
+// game sees (after the `after` writes) is as it was when saved. Also checks that the tags are
+// unique.
 void RunRoundTrips(const std::vector<RoundTrip> &rows);
 
 // ---- Shorthands for the tables ----
@@ -90,6 +99,7 @@ Board U(void (*init)(CartInfo *), uint32 prg16, uint32 chr8);
 inline constexpr Op C{kClock, 0}, S{kSample, 0}, RESET{kReset, 0}, POWER{kPower, 0};
 inline Op R(uint32 a) { return {kRead | a, 0}; }
 inline Op F(uint32 a) { return {kFetch | a, 0}; }
+inline Op Cy(uint32 n) { return {kCycles | n, 0}; }
 // The View() text; mirroring vertical unless given.
 std::string V(const std::string &prg, const std::string &chr, const std::string &nt = "0101");
 inline const std::string kChr0 = "0,1,2,3,4,5,6,7";

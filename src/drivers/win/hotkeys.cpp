@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "corecalls.h"
+#include "driver.h"
 #include "hostinput.h"
 #include "keyboard.h"
 #include "movie.h"
@@ -18,13 +19,14 @@ char bbuf[32];
 int bbuft = 0;
 
 static void Message(const char *text) { ZORV_DispMessage("%s", text); }
+static void DatachSet(const char *digits) { ZORVI_DatachSet(digits); }
 
 HotKeyCalls hotcalls = {
     ZORVI_SetRenderDisable, ZORVI_FDSSelect,   ZORVI_FDSInsert,  ZORVI_SaveSnapshot,
     ZORVI_SaveState,        ZORVI_LoadState,   ZORVI_SaveMovie,  ZORVI_LoadMovie,
     ZORVI_VSUniCoin,        ZORVI_VSUniToggleDIPView, ZORVI_VSUniToggleDIP,
     ZORVI_NTSCSELHUE,       ZORVI_NTSCSELTINT, ZORVI_NTSCDEC,    ZORVI_NTSCINC,
-    nullptr,                ZORVI_SelectState, ZORVI_SelectMovie, Message,
+    DatachSet,              ZORVI_SelectState, ZORVI_SelectMovie, Message,
 };
 
 void ResetHotKeys(void) {

@@ -26,7 +26,7 @@ struct HotKeyCalls {
   void (*seltint)(void);
   void (*ntscdec)(void);
   void (*ntscinc)(void);
-  void (*datachset)(const char *digits);  // the barcode-reader board; null while there is none
+  void (*datachset)(const char *digits);  // the barcode-reader board (ZORVI_DatachSet)
   void (*selectstate)(int w);
   void (*selectmovie)(int w);
   void (*message)(const char *text);
