@@ -206,7 +206,8 @@ FormDialog *Build(const char *caption, const std::vector<FormItem> &items, FormH
       }
       case Ctl::List: {
         auto *l = new QListWidget(par);
-        QObject::connect(l, &QListWidget::currentRowChanged, d, [d, id = it.id] { d->Send(id, FormEv::Changed); });
+        // Selection, not the current row: the focus alone moves the current row to the top.
+        QObject::connect(l, &QListWidget::itemSelectionChanged, d, [d, id = it.id] { d->Send(id, FormEv::Changed); });
         QObject::connect(l, &QListWidget::itemActivated, d, [d, id = it.id] { d->Send(id, FormEv::Activated); });
         w = l;
         if (it.text && *it.text) {
