@@ -49,13 +49,6 @@ bool IsDir(const std::string &d) {
   return stat(d.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void InitCore() {
-  static bool initialised = false;
-  if (!initialised) {
-    ASSERT_TRUE(initialised = ZORVI_Initialize());
-  }
-}
-
 class FrontDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -173,7 +166,7 @@ TEST_F(FrontDialogs, DirectoriesOverridesAndTheirFolders) {
 }
 
 TEST_F(FrontDialogs, PaletteFileTintAndHueReachTheColours) {
-  InitCore();
+  fronttest::InitCore();
   ASSERT_TRUE(ALoad(ZORV_FIXTURE_DIR "/runner_pads.nes"));
   std::string dir = fronttest::ScratchDir();
   std::string pal(100, '\0');
@@ -245,17 +238,10 @@ TEST_F(FrontDialogs, PaletteFileTintAndHueReachTheColours) {
   EXPECT_EQ(ntsccol, 1);
 }
 
-int SamplesPerFrame() {
-  uint8 *gfx;
-  int32 *snd;
-  int32 n = 0;
-  ZORVI_Emulate(&gfx, &snd, &n, 0);
-  ZORVI_Emulate(&gfx, &snd, &n, 0);
-  return n;
-}
+int SamplesPerFrame() { return fronttest::Frames(2); }
 
 TEST_F(FrontDialogs, SoundChangesTakeEffectAtOnce) {
-  InitCore();
+  fronttest::InitCore();
   ASSERT_TRUE(ALoad(ZORV_FIXTURE_DIR "/apu_pulse440.nes"));
   soundrate = 44100;
   soundquality = 1;
@@ -328,7 +314,7 @@ TEST(FrontVideoDialog, FieldsReadAsTheDialogReadsThem) {
 }
 
 TEST_F(FrontDialogs, VideoStoresEveryControlAndRedrawsTheLines) {
-  InitCore();
+  fronttest::InitCore();
   ASSERT_TRUE(CreateMainWindow());
   ASSERT_TRUE(ALoad(ZORV_FIXTURE_DIR "/runner_pads.nes"));
   eoptions = 0;

@@ -32,24 +32,14 @@ void Hook(int form, const char *caption) {
   if (plat::FormOpen(form)) plat::CloseForm(form);
 }
 
-void Frames(int n) {
-  for (int i = 0; i < n; i++) {
-    uint8 *gfx;
-    int32 *snd;
-    int32 c;
-    ZORVI_Emulate(&gfx, &snd, &c, 0);
-  }
-}
+void Frames(int n) { fronttest::Frames(n); }
 
 class FrontCheatDialog : public ::testing::Test {
  protected:
   std::string dir;
   void SetUp() override {
     fronttest::ResetFront();
-    static bool initialised = false;
-    if (!initialised) {
-      ASSERT_TRUE(initialised = ZORVI_Initialize());
-    }
+    fronttest::InitCore();
     ASSERT_TRUE(plat::Init(0, nullptr));
     dir = fronttest::ScratchDir();
     BaseDir = dir;

@@ -230,10 +230,7 @@ TEST_F(FrontInputDialogs, DeviceChoiceAndConfigureButtons) {
 
 // Port 2's pad grid edits pads 2 and 4; a key bound there moves pad 2 of a running game.
 TEST_F(FrontInputDialogs, GamepadBindingMovesThePad) {
-  static bool initialised = false;
-  if (!initialised) {
-    ASSERT_TRUE(initialised = ZORVI_Initialize());
-  }
+  fronttest::InitCore();
   heldkeys::Open();
   ASSERT_TRUE(ALoad(ZORV_FIXTURE_DIR "/runner_pads.nes"));
   eoptions &= ~EO_NOFOURSCORE;
@@ -260,10 +257,7 @@ TEST_F(FrontInputDialogs, GamepadBindingMovesThePad) {
   heldkeys::Hold({DIK_J});
   for (int f = 0; f < 4; f++) {
     ZORVD_UpdateInput();
-    uint8 *gfx;
-    int32 *snd;
-    int32 n;
-    ZORVI_Emulate(&gfx, &snd, &n, 0);
+    fronttest::Frames(1);
   }
   EXPECT_EQ(RAM[1], 0x08);  // pad 2: Start
   MenuCommand(MENU_CLOSE);
