@@ -3,8 +3,10 @@ BUILD := build
 BUILD_SAN := build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Warnings are errors in CI (.ci/run sets CI=true) and wherever WERROR=ON is given.
+WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build run test test-sanitize includes bench clean
 
 all: build
 
@@ -12,7 +14,7 @@ deps:
 	@sh tools/setup-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORV_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -22,13 +24,19 @@ run: build
 
 # Every test in the release build, then the readers of outside bytes again under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
-test: build test-sanitize
+test: build includes test-sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
-	@cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_SANITIZE=ON -DZORV_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_SAN) -j $(JOBS) --target zorv_tests zorv_fixtures
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) -L sanitize
+
+# The include graph of src/: no cycles beyond the allowed ones, no layer including a higher one.
+# The core's include rules and the front end's layers.
+INCLUDES_FLAGS ?= --frontend
+includes:
+	python3 tools/includegraph.py $(INCLUDES_FLAGS)
 
 bench: build
 	./$(BUILD)/zorv_bench

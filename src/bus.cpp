@@ -11,7 +11,10 @@ writefunc BWrite[0x10000];
 readfunc *AReadG = nullptr;
 writefunc *BWriteG = nullptr;
 int RWWrap = 0;
+int geniestage = 0;
 uint8 RAM[0x800];
+int zorvindbg;
+uint32 BusGeneration = 0;
 
 uint8 ANull(uint32 A) { return X.DB; }
 void BNull(uint32 A, uint8 V) {}
@@ -82,6 +85,7 @@ void FlushGenieRW(void) {
 }
 
 void ZORV_InstallDefaultHandlers(void) {
+  BusGeneration++;
   SetReadHandler(0x0000, 0xFFFF, ANull);
   SetWriteHandler(0x0000, 0xFFFF, BNull);
   SetReadHandler(0x0000, 0x07FF, ARAML);

@@ -7,7 +7,11 @@ extern writefunc BWrite[0x10000];
 extern readfunc *AReadG;   // shadow handlers of $8000-$FFFF while the Game Genie wraps the bus
 extern writefunc *BWriteG;
 extern int RWWrap;
+extern int geniestage;     // Game Genie: 0 off, 1 code screen running, 2 codes applied
 extern uint8 RAM[0x800];
+// Set while a tool peeks at the bus (and during the debug core's trial pass of an instruction):
+// read handlers then skip their side effects.
+extern int zorvindbg;
 
 void SetReadHandler(int32 start, int32 end, readfunc func);
 void SetWriteHandler(int32 start, int32 end, writefunc func);
@@ -23,4 +27,7 @@ uint8 ARAML(uint32 A);
 void BRAML(uint32 A, uint8 V);
 uint8 ARAMH(uint32 A);
 void BRAMH(uint32 A, uint8 V);
+// Rebuilds the tables with console RAM and open bus (power-on) and counts the rebuild in
+// BusGeneration, so a unit can tell whether its handlers were installed on this bus.
 void ZORV_InstallDefaultHandlers(void);
+extern uint32 BusGeneration;

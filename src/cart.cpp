@@ -23,6 +23,7 @@ uint8 *MMC5SPRVPage[8];
 uint8 *MMC5BGVPage[8];
 uint8 *UNIFchrrama = nullptr;
 int mirrorhard = 0;
+uint8 GameMemBlock[131072];
 
 uint8 *PRGptr[32];
 uint32 PRGsize[32];

@@ -22,6 +22,7 @@ extern uint8 *MMC5SPRVPage[8];
 extern uint8 *MMC5BGVPage[8];
 extern uint8 *UNIFchrrama;  // CHR RAM a loader made for a cart without CHR ROM, else null
 extern int mirrorhard;
+extern uint8 GameMemBlock[131072];  // per-game memory of the older boards and the disk system
 
 extern uint8 *PRGptr[32];
 extern uint32 PRGsize[32];

@@ -9,7 +9,7 @@
 #include "fir/fir.h"
 #include "git.h"
 #include "sound.h"
-#include "zorv.h"
+#include "timing.h"
 
 static int32 coeffs[484];     // active 484-tap filter (quality 1)
 static int32 sq2coeffs[1024]; // active 1024-tap filter (quality 2)

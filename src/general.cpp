@@ -9,8 +9,6 @@
 #include "git.h"
 #include "md5.h"
 #include "memory.h"
-#include "movie.h"
-#include "savestate.h"
 
 std::string BaseDirectory;
 std::string FileBaseDirectory;
@@ -23,13 +21,11 @@ static bool odirset[ZORVIOD__COUNT];
 
 void ZORVI_SetBaseDirectory(const char *dir) { BaseDirectory = dir ? dir : ""; }
 
-void ZORVI_SetDirOverride(int which, char *n) {
-  if (which < 0 || which >= ZORVIOD__COUNT) return;
+bool ZORV_SetDirOverride(int which, const char *n) {
+  if (which < 0 || which >= ZORVIOD__COUNT) return false;
   odirset[which] = n != nullptr;
   odirs[which] = n ? n : "";
-  if (!ZORVGameInfo) return;
-  if (which == ZORVIOD_STATE) ZORVSS_CheckStates();
-  if (which == ZORVIOD_MOVIES) ZORVMOV_CheckMovies();
+  return true;
 }
 
 void GetFileBase(const char *f) {

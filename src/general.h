@@ -22,6 +22,10 @@ extern std::string FileBaseDirectory;
 extern std::string FileBase;
 extern std::string FileExt;
 
+// Sets, or with null clears, the folder of one DirOverrideKind; false for an unknown kind. The
+// host's call (ZORVI_SetDirOverride) also refreshes the slots of the kind.
+bool ZORV_SetDirOverride(int which, const char *n);
+
 void GetFileBase(const char *f);
 // A new text of FileNameKind type the caller frees with ZORV_free; null for no name (kind 0 or
 // unknown, out of memory, or a name that needs the game's digest while no game is loaded).

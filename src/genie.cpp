@@ -25,7 +25,6 @@
 #include "memory.h"
 #include "message.h"
 
-int geniestage = 0;
 
 static constexpr uint32 kProgramSize = 4096;
 static constexpr uint32 kPatternSize = 256;

@@ -1,8 +1,8 @@
 // The Game Genie accessory: its own code screen in front of the cartridge.
 #pragma once
+#include "bus.h"  // geniestage
 #include "types.h"
 
-extern int geniestage;  // 0 off, 1 code screen running, 2 codes applied
 
 void OpenGenie(void);
 void CloseGenie(void);

@@ -34,4 +34,8 @@ struct ZORVS {
 };
 
 extern ZORVGI *ZORVGameInfo;
+
+// The loaded game's event handler, set by its loader; called with a GameEvent.
+enum GameEvent { GI_RESETM2 = 1, GI_POWER = 2, GI_CLOSE = 3 };
+extern void (*GameInterface)(int event);
 extern ZORVS FSettings;

@@ -4,7 +4,6 @@
 #include "cart.h"
 #include "oldboards.h"
 #include "types.h"
-#include "zorv.h"
 
 struct ZORVFILE;
 

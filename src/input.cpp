@@ -10,19 +10,21 @@
 #include "bus.h"
 #include "git.h"
 #include "input/share.h"
-#include "netplay.h"
-#include "vsuni.h"
+#include "ppu.h"
 #include "x6502.h"
-#include "zorv.h"
 
 uint8 LastStrobe = 0;
-void (*InputScanlineHook)(uint8 *bg, uint8 *spr, uint32 linets, int final) = nullptr;
 
 void (*ZORV_NetplayPadsHook)(uint8 *joy) = nullptr;
 int (*ZORV_NetplayCommandHook)(int cmd, uint32 len) = nullptr;
 void (*ZORV_MoviePadsHook)(uint8 *joy) = nullptr;
 int (*ZORV_MoviePlayingHook)(void) = nullptr;
 void (*ZORV_VSUniSwapHook)(uint8 *pad1, uint8 *pad2) = nullptr;
+void (*ZORV_ResetCommandHook)(void) = nullptr;
+int ZORVnetplay = 0;
+uint8 vsdip = 0;
+uint8 coinon = 0;
+void (*ZORV_PowerCommandHook)(void) = nullptr;
 
 static INPUTC DummyJPort = {};  // a port with nothing plugged in
 static INPUTC *JPorts[2] = {&DummyJPort, &DummyJPort};
@@ -63,6 +65,14 @@ static INPUTCFC *(*const ExpansionDevices[14])(void) = {
 };
 
 static bool IsVSUni(void) { return ZORVGameInfo && ZORVGameInfo->type == GIT_VSUNI; }
+
+void ZORV_VSUniCoin(void) {
+  if (IsVSUni()) coinon = 6;  // reads as present for six frames
+}
+
+void ZORV_VSUniToggleDIP(int w) {
+  if (IsVSUni()) vsdip ^= uint8(1 << (w & 7));
+}
 
 static uint8 JPRead(uint32 A) {
   int w = A & 1;
@@ -173,8 +183,12 @@ void ZORVCTRL_LoadState(void) {
 
 void ZORV_DoSimpleCommand(int cmd) {
   switch (cmd) {
-    case ZORVNPCMD_RESET: ResetNES(); break;
-    case ZORVNPCMD_POWER: PowerNES(); break;
+    case ZORVNPCMD_RESET:
+      if (ZORV_ResetCommandHook) ZORV_ResetCommandHook();
+      break;
+    case ZORVNPCMD_POWER:
+      if (ZORV_PowerCommandHook) ZORV_PowerCommandHook();
+      break;
     case ZORVNPCMD_VSUNICOIN: ZORV_VSUniCoin(); break;
     case ZORVNPCMD_VSUNIDIP0 + 0:
     case ZORVNPCMD_VSUNIDIP0 + 1:

@@ -27,8 +27,6 @@ void ZORV_QSimpleCommand(int cmd);
 // Performs a command (from the queue, movie playback or the play server).
 void ZORV_DoSimpleCommand(int cmd);
 
-// The per-line hook of the devices in use (light guns), called by the picture unit; or null.
-extern void (*InputScanlineHook)(uint8 *bg, uint8 *spr, uint32 linets, int final);
 
 // Host choice of devices. Port kinds: 0 none, 1 gamepad, 2 zapper, 3/4 power pad A/B,
 // 5 paddle, 6 mouse. Expansion kinds: 0 none, 1 paddle, 2 space shadow gun, 3 four-player
@@ -61,3 +59,16 @@ extern int (*ZORV_NetplayCommandHook)(int cmd, uint32 len);  // send a command t
 extern void (*ZORV_MoviePadsHook)(uint8 *joy);            // record, or replace with the movie's
 extern int (*ZORV_MoviePlayingHook)(void);                // 1 while a movie plays back
 extern void (*ZORV_VSUniSwapHook)(uint8 *pad1, uint8 *pad2);  // cabinets wired the other way
+// The VS cabinet's lines read on the ports: its eight DIP switches (bit n = switch n) and the
+// frames left of the coin signal (the input update counts them down). The cabinet module sets
+// them up for a VS game and saves them.
+extern uint8 vsdip;
+extern uint8 coinon;
+// Commands on those lines; they do nothing for a game without the cabinet.
+void ZORV_VSUniCoin(void);
+void ZORV_VSUniToggleDIP(int w);
+// Nonzero while network play runs (set by the network play module).
+extern int ZORVnetplay;
+// The console's reset and power that the commands perform; bound by the lifecycle module.
+extern void (*ZORV_ResetCommandHook)(void);
+extern void (*ZORV_PowerCommandHook)(void);

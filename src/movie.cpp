@@ -274,3 +274,8 @@ void ZORV_DrawMovies(uint8 *XBuf) {
   ZORV_DrawNumberRow(XBuf, MovieStatus, CurrentMovie);
   MovieShow--;
 }
+
+// Choosing a state slot hides the movie row; loading a state stops a movie.
+static void HideMovieRow(void) { ZORVI_SelectMovie(-1); }
+[[maybe_unused]] static const bool kStateHooksBound =
+    (ZORVSS_StateSlotChosenHook = HideMovieRow, ZORVSS_StateLoadHook = ZORVMOV_Stop, true);

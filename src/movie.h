@@ -32,5 +32,5 @@ void ZORVMOV_Stop(void);
 // Notes which slot files exist; at game load and when the folder of movies changes.
 void ZORVMOV_CheckMovies(void);
 
-// The slot row while a slot was just selected; called by ZORV_PutImage each frame.
+// The slot row while a slot was just selected; called by the frame end (ZORV_PutImage).
 void ZORV_DrawMovies(uint8 *XBuf);

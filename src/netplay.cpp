@@ -12,7 +12,6 @@
 #include "savestate.h"
 #include "video.h"
 
-int ZORVnetplay = 0;
 
 namespace {
 

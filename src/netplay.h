@@ -15,9 +15,9 @@
 //                  $90 chat text
 #pragma once
 #include <cstdio>
+#include "input.h"  // ZORVnetplay
 #include "types.h"
 
-extern int ZORVnetplay;  // nonzero while network play runs
 
 enum : int {
   ZORVNET_STATE = 0x80,

@@ -26,9 +26,9 @@
 #include "ppu.h"
 #include "sound.h"
 #include "state.h"
+#include "timing.h"
 #include "video.h"
 #include "x6502.h"
-#include "zorv.h"
 
 namespace {
 

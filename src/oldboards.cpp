@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include "boards/oldinits.h"
-#include "boards/vrc7.h"
 #include "bus.h"
 #include "cart.h"
 #include "cheat.h"

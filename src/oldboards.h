@@ -5,7 +5,8 @@
 #pragma once
 #include <array>
 #include "types.h"
-#include "zorv.h"
+#include "cart.h"
+#include "state.h"
 
 // Fixed areas of GameMemBlock (the rest of the block is free for boards).
 //   offset  bytes  area              state tag

@@ -12,8 +12,8 @@
 #include "memory.h"
 #include "message.h"
 #include "palettes/builtin.h"
+#include "timing.h"
 #include "video.h"
-#include "zorv.h"
 
 int pale = 0;
 const pal *palo = nullptr;

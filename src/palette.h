@@ -20,7 +20,7 @@ void ZORV_LoadGamePalette(void);
 void WritePalette(void);
 // Fills the emphasis rows of the host palette for emphasis group d (0-7).
 void SetNESDeemph(uint8 d, int force);
-// The tint or hue bar while a hot key has it showing; called each frame by ZORV_PutImage.
+// The tint or hue bar while a hot key has it showing; called by the frame end (ZORV_PutImage) each frame.
 void ZORV_DrawNTSCControlBars(uint8 *XBuf);
 
 // ---- Core interface ----

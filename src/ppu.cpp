@@ -10,7 +10,7 @@
 //   $2007 RW VRAM data            $4014 W  sprite DMA from CPU page V
 //   $2008-$3FFF mirror $2000-$2007.
 //
-// Time: a line is 341 dots. The processor runs in slices of dots (X6502_Run); the renderer
+// Time: a line is kDotsPerLine (341) dots. The processor runs in slices of dots (X6502_Run); the renderer
 // draws a line lazily, eight pixels at a time, up to the dot the processor has reached whenever
 // something visible is about to change, and the rest at the end of the line.
 #include "ppu.h"
@@ -18,13 +18,11 @@
 #include <cstring>
 #include "bus.h"
 #include "cart.h"
-#include "genie.h"
 #include "git.h"
-#include "input.h"
 #include "palette.h"
+#include "timing.h"
 #include "video.h"
 #include "x6502.h"
-#include "zorv.h"
 
 uint8 PPU[4];
 uint8 PPUSPL;
@@ -45,7 +43,7 @@ uint8 SPRBUF[0x100];
 void (*PPU_hook)(uint32 A);
 void (*GameHBIRQHook)(void);
 void (*GameHBIRQHook2)(void);
-int zorvindbg;
+void (*InputScanlineHook)(uint8 *bg, uint8 *spr, uint32 linets, int final) = nullptr;
 
 void (*MMC5_hb)(int scanline);
 void (*PPU_NSFFrameHook)(void);
@@ -64,7 +62,7 @@ uint32 MMC5HackVROMMask;
 int scanline = 240;
 
 // Frame state.
-static uint32 scanlines_per_frame = 262;
+static uint32 scanlines_per_frame = kLinesPerFrameNTSC;
 static uint8 ppudead = 2;       // dead frames still to run after power or reset
 static uint8 kook;              // odd-frame toggle
 static uint8 deemp;             // emphasis of the line being drawn
@@ -76,7 +74,7 @@ static uint16 TempAddrT, RefreshAddrT;  // 16-bit copies for save states
 static uint8 *Pline;            // next byte of the line to draw; null between lines
 static uint8 *Plinef;           // first byte of the line
 static int firsttile;           // next tile to fetch, 0-34
-static uint32 linestartts;      // timestamp * 48 + X.count when the line started
+static uint32 linestartts;      // timestamp * kBudgetPerCycle + X.count when the line started
 static int tofix;               // the vertical scroll step of this line is still due
 static int norecurse;           // the hook tile loop runs: catching up is skipped
 static uint32 pshift[2];        // background pattern shift registers, 8 bits per tile
@@ -338,8 +336,8 @@ static void RefreshLine(int lastpixel) {
 
 void ZORVPPU_LineUpdate(void) {
   if (zorvindbg || !Pline) return;
-  uint32 units = timestamp * 48 - linestartts;
-  RefreshLine((int)(PAL ? units / 15 : units / 16));
+  uint32 units = timestamp * kBudgetPerCycle - linestartts;
+  RefreshLine((int)(PAL ? units / kBudgetPerDotPAL : units / kBudgetPerDotNTSC));
 }
 
 static void ResetRL(uint8 *target) {
@@ -348,7 +346,7 @@ static void ResetRL(uint8 *target) {
   Plinef = target;
   Pline = target;
   firsttile = 0;
-  linestartts = timestamp * 48 + (uint32)X.count;
+  linestartts = timestamp * kBudgetPerCycle + (uint32)X.count;
   tofix = 0;
   ZORVPPU_LineUpdate();
   tofix = 1;
@@ -518,13 +516,12 @@ int ZORVPPU_Loop(int skip) {
   (void)skip;  // a skipped frame is drawn like any other
   if (ppudead) {
     std::memset(XBuf, 0x80, 256 * 240);
-    X6502_Run(scanlines_per_frame * 341);
+    X6502_Run(scanlines_per_frame * kDotsPerLine);
     ppudead--;
-    ZORV_PutImage();
     return 1;
   }
   const bool nsf = ZORVGameInfo && ZORVGameInfo->type == GIT_NSF;
-  X6502_Run(341);  // post-render line
+  X6502_Run(kDotsPerLine);  // post-render line
   PPU[2] |= 0x80;
   PPU[3] = PPUSPL = 0;
   X6502_Run(12);
@@ -533,7 +530,7 @@ int ZORVPPU_Loop(int skip) {
   } else if (PPU[0] & 0x80) {
     TriggerNMI();
   }
-  X6502_Run(scanlines_per_frame * 341 - 82534);  // the rest of vertical blank
+  X6502_Run(scanlines_per_frame * kDotsPerLine - kDotsOutsideVBlank);  // the rest of vertical blank
   PPU[2] &= 0x1F;
 
   X6502_Run(256);  // pre-render line
@@ -558,7 +555,7 @@ int ZORVPPU_Loop(int skip) {
   kook ^= 1;
 
   if (nsf) {
-    X6502_Run(240 * 341);
+    X6502_Run(kVisibleLines * kDotsPerLine);
     Pline = nullptr;  // nothing of the frame is drawn
   } else {
     deemp = PPU[1] >> 5;
@@ -579,7 +576,6 @@ int ZORVPPU_Loop(int skip) {
     std::memset(deempcnt, 0, sizeof(deempcnt));
     SetNESDeemph((uint8)bestref, 0);
   }
-  ZORV_PutImage();
   return 1;
 }
 
@@ -741,7 +737,7 @@ void ZORVPPU_Power(void) {
 
 void ZORVPPU_SetVideoSystem(int w) {
   int i = w ? 1 : 0;
-  scanlines_per_frame = w ? 312 : 262;
+  scanlines_per_frame = w ? kLinesPerFramePAL : kLinesPerFrameNTSC;
   FSettings.FirstSLine = FSettings.UsrFirstSLine[i];
   FSettings.LastSLine = FSettings.UsrLastSLine[i];
 }

@@ -1,8 +1,9 @@
 // The picture unit: registers, video memory, board hooks, sprites and the frame loop that
 // drives the processor line by line while the picture is drawn into XBuf.
 #pragma once
-#include "types.h"
+#include "bus.h"
 #include "state.h"
+#include "types.h"
 
 // Registers and memories.
 extern uint8 PPU[4];          // $2000 control, $2001 mask, $2002 status, $2003 OAM address
@@ -25,7 +26,8 @@ extern uint8 SPRBUF[0x100];   // sprites chosen for the next line: low, high, at
 extern void (*PPU_hook)(uint32 A);     // sees PPU bus addresses of fetches and $2006/$2007
 extern void (*GameHBIRQHook)(void);    // once per line, near dot 260 (or 325)
 extern void (*GameHBIRQHook2)(void);   // once per line, after the next line's sprites
-extern int zorvindbg;   // set while a tool peeks at the bus: reads skip side effects
+// The per-line hook of the input devices in use (light guns), set by the input ports; or null.
+extern void (*InputScanlineHook)(uint8 *bg, uint8 *spr, uint32 linets, int final);
 
 // Set by modules built on top of the picture unit; null until they set them.
 extern void (*MMC5_hb)(int scanline);  // MMC5 line counter, only while MMC5Hack is set

@@ -31,15 +31,12 @@
 #include "byteorder.h"
 #include "input.h"
 #include "memory.h"
-#include "movie.h"
-#include "netplay.h"
 #include "ppu.h"
 #include "safefile.h"
 #include "sound.h"
 #include "state.h"
 #include "video.h"
 #include "x6502.h"
-#include "zorv.h"
 
 int (*ZORV_NetplaySendFileHook)(int cmd, FILE *fp) = nullptr;
 
@@ -334,13 +331,16 @@ void ZORVSS_CheckStates(void) {
   StateShow = 0;
 }
 
+void (*ZORVSS_StateSlotChosenHook)(void) = nullptr;
+void (*ZORVSS_StateLoadHook)(void) = nullptr;
+
 void ZORVI_SelectState(int w) {
   if (w == -1) {
     StateShow = 0;
     return;
   }
   if (w < 0 || w >= kSlots) return;
-  ZORVI_SelectMovie(-1);
+  if (ZORVSS_StateSlotChosenHook) ZORVSS_StateSlotChosenHook();
   CurrentState = w;
   StateShow = kShowFrames;
   ZORV_DispMessage("-select state-");
@@ -362,7 +362,7 @@ static void SendStateToPeers(void) {
 void ZORVI_LoadState(const char *fname) {
   StateShow = 0;
   // A movie goes on from the state it began with; a loaded state would break it.
-  ZORVMOV_Stop();
+  if (ZORVSS_StateLoadHook) ZORVSS_StateLoadHook();
   if (ZORVSS_Load(fname) && ZORVnetplay && ZORV_NetplaySendFileHook) SendStateToPeers();
 }
 

@@ -24,13 +24,18 @@ void ZORVSS_CheckStates(void);
 void ZORVSS_CheckSlotFiles(int kind, int status[10]);
 
 // Host calls. w is a slot 0-9, or -1 to hide the slot row.
+// What choosing a state slot and loading a state do to movies: hide the movie row, stop a movie
+// (it goes on only from the state it began with). Bound by the movie module; null without it.
+extern void (*ZORVSS_StateSlotChosenHook)(void);
+extern void (*ZORVSS_StateLoadHook)(void);
+
 void ZORVI_SelectState(int w);
 void ZORVI_SaveState(const char *fname);
 // Stops a movie being played or recorded first; during network play the loaded state is sent
 // on to the other players.
 void ZORVI_LoadState(const char *fname);
 
-// The slot row while a slot was just selected; called by ZORV_PutImage each frame.
+// The slot row while a slot was just selected; called by the frame end (ZORV_PutImage).
 void ZORV_DrawSaveStates(uint8 *XBuf);
 
 // During network play: sends a state file (read from its start) to the server with command

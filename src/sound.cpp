@@ -18,10 +18,9 @@
 #include "filter.h"
 #include "git.h"
 #include "message.h"
-#include "ppu.h"
+#include "timing.h"
 #include "wave.h"
 #include "x6502.h"
-#include "zorv.h"
 
 EXPSOUND GameExpSound;
 
@@ -556,7 +555,12 @@ void Write_IRQFM(uint32 A, uint8 V) {
   IRQFrameMode = (V >> 6) & 3;
 }
 
+// The bus (BusGeneration) on which the unit's registers were last installed; it takes part in
+// the processor's cycles only while that bus stands.
+static uint32 soundbus = ~0u;
+
 void SetNESSoundMap(void) {
+  soundbus = BusGeneration;
   SetWriteHandler(0x4000, 0x400F, Write_PSG);
   SetWriteHandler(0x4010, 0x4013, Write_DMCRegs);
   SetWriteHandler(0x4017, 0x4017, Write_IRQFM);
@@ -570,8 +574,8 @@ void ZORV_SoundCPUHook(int cycles) {
   // The unit takes part only while its registers are on the bus (power-on installs them): a
   // processor run on a bus without it never meets a frame interrupt it cannot acknowledge, nor
   // DMC fetches that nothing started.
-  if (ZORV_UNLIKELY(BWrite[0x4017] != Write_IRQFM)) return;
-  fhcnt -= cycles * 48;
+  if (ZORV_UNLIKELY(soundbus != BusGeneration)) return;
+  fhcnt -= cycles * kBudgetPerCycle;
   if (fhcnt <= 0) {
     FrameSoundUpdate();
     fhcnt += fhinc;
@@ -815,7 +819,7 @@ int GetSoundBuffer(int32 **W) {
 // ---- Settings ----
 
 void SetSoundVariables(void) {
-  fhinc = PAL ? 399024 : 357960;  // 8313 or 7457.5 CPU cycles, in 1/48 cycles
+  fhinc = PAL ? 8313 * kBudgetPerCycle : 14915 * kBudgetPerCycle / 2;  // 8313 or 7457.5 CPU cycles
 
   // Every rebuild restarts all positions at 0 with empty buffers, so no packed value or stale
   // tail of the old rate, quality or video system is mixed again.

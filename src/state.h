@@ -16,5 +16,13 @@ extern int SFEXINDEX;
 extern void (*SPreSave)(void);
 extern void (*SPostSave)(void);
 
-void AddExState(void *v, uint32 s, int type, const char *desc);
+// True when a registered row, or a row of a list registered nested, has these first four characters.
+bool StateTagInUse(const char *tag);
+// Appends a row (type nonzero: a multi-byte number). A tag whose first four characters are taken
+// becomes `alt` when that is free, else gets '1'-'9', 'A'-'Z' as its fourth character.
+void AddExState(void *v, uint32 s, int type, const char *desc, const char *alt = nullptr);
 void ResetExState(void (*PreSave)(void), void (*PostSave)(void));
+
+// The loaded game's hook, run after a state was read with the state's version: the board
+// re-applies its banks and derived state.
+extern void (*GameStateRestore)(int version);

@@ -32,7 +32,7 @@
 #include "memory.h"
 #include "message.h"
 #include "state.h"
-#include "zorv.h"
+#include "timing.h"
 
 CartInfo UNIFCart;
 uint8 exntar[2048];

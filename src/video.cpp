@@ -16,12 +16,7 @@
 #include "font.h"
 #include "general.h"
 #include "git.h"
-#include "input.h"
 #include "memory.h"
-#include "movie.h"
-#include "palette.h"
-#include "savestate.h"
-#include "vsuni.h"
 
 uint8 *XBuf = nullptr;
 static uint8 *xbsave = nullptr;  // the allocation; XBuf is its first 4-byte-aligned address
@@ -103,7 +98,7 @@ const char *ZORV_ShownMessage(void) { return howlong ? errmsg : nullptr; }
 // Left and right insets of the band's first seven rows; the last seven mirror them.
 static constexpr int otable[7] = {81, 49, 30, 17, 8, 3, 0};
 
-static void DrawMessage(void) {
+void ZORV_DrawMessage(void) {
   if (!howlong) return;
   howlong--;
   int top = FSettings.LastSLine - 16;
@@ -269,27 +264,15 @@ void ZORVI_SaveSnapshot(void) { dosnapsave = 1; }
 
 void (*NSFDrawHook)(uint8 *XBuf);
 
-void ZORV_PutImage(void) {
-  if (!XBuf) return;
-  int snap = dosnapsave, snapnum = -1;
+int ZORV_TakeRequestedSnapshot(void) {
+  if (!dosnapsave) return -2;
   dosnapsave = 0;
-  if (ZORVGameInfo && ZORVGameInfo->type == GIT_NSF) {
-    if (NSFDrawHook) NSFDrawHook(XBuf);
-    if (snap) snapnum = SaveSnapshot();
-  } else {
-    // The snapshot is taken before anything is drawn over the game's picture.
-    if (snap) snapnum = SaveSnapshot();
-    if (ZORVGameInfo && ZORVGameInfo->type == GIT_VSUNI) ZORV_VSUniDraw(XBuf);
-    ZORV_DrawSaveStates(XBuf);
-    ZORV_DrawMovies(XBuf);
-    ZORV_DrawNTSCControlBars(XBuf);
-  }
-  DrawMessage();
-  ZORV_DrawInput(XBuf);
-  if (snap) {
-    if (snapnum >= 0)
-      ZORV_DispMessage("Screen snapshot %d saved.", snapnum);
-    else
-      ZORV_DispMessage("Error saving screen snapshot.");
-  }
+  return SaveSnapshot();
+}
+
+void ZORV_SnapshotMessage(int snapnum) {
+  if (snapnum >= 0)
+    ZORV_DispMessage("Screen snapshot %d saved.", snapnum);
+  else if (snapnum == -1)
+    ZORV_DispMessage("Error saving screen snapshot.");
 }

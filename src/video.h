@@ -11,9 +11,9 @@ extern uint8 *XBuf;
 
 int ZORV_InitVirtualVideo(void);
 void ZORV_KillVirtualVideo(void);
-// End of frame: a requested snapshot first, then the overlays.
-void ZORV_PutImage(void);
 void ZORV_ResetMessages(void);
+// Draws the message over the picture while it is showing; one frame of its time passes.
+void ZORV_DrawMessage(void);
 // The message now shown over the picture, or null when none is.
 const char *ZORV_ShownMessage(void);
 // Shows a message over the picture for 180 frames; at most 64 characters are kept. Text from
@@ -34,6 +34,11 @@ void ZORV_DrawNumberRow(uint8 *XBuf, const int *nstatus, int cur);
 extern void (*NSFDrawHook)(uint8 *XBuf);
 
 // ---- Snapshots ----
+// Writes the snapshot ZORVI_SaveSnapshot asked for: its number, -1 when writing failed, -2 when
+// none was asked for.
+int ZORV_TakeRequestedSnapshot(void);
+// Tells the user how ZORV_TakeRequestedSnapshot went (nothing for -2).
+void ZORV_SnapshotMessage(int snapnum);
 // Requests a snapshot of the current frame, written at its end as the next free numbered file.
 void ZORVI_SaveSnapshot(void);
 // Writes the drawn lines of the frame buffer as a PNG file of that name now; 1 on success.

@@ -15,8 +15,6 @@
 #include "input.h"
 #include "palette.h"
 
-uint8 vsdip = 0;
-uint8 coinon = 0;
 uint8 vsdipview = 0;
 
 namespace {
@@ -149,14 +147,6 @@ void ZORV_VSUniPower(void) {
 }
 
 // The coin, the switches and the panel are the cabinet's: other games have none.
-void ZORV_VSUniCoin(void) {
-  if (IsVSGame()) coinon = 6;  // reads as present for six frames
-}
-
-void ZORV_VSUniToggleDIP(int w) {
-  if (IsVSGame()) vsdip ^= uint8(1 << (w & 7));
-}
-
 void ZORVI_VSUniToggleDIPView(void) {
   if (IsVSGame()) vsdipview ^= 1;
 }

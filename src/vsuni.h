@@ -1,6 +1,7 @@
 // VS UniSystem arcade games: the title table the iNES loader consults, the cabinet's PPU
 // variants, coin and DIP switches, and the switch panel drawn over the picture.
 #pragma once
+#include "input.h"  // the cabinet's switches, coin line and their commands
 #include "state.h"
 #include "types.h"
 
@@ -15,8 +16,6 @@ struct VSUNIENTRY {
   int predip;         // the preset switches
 };
 
-extern uint8 vsdip;   // the eight DIP switches, bit n = switch n
-extern uint8 coinon;  // frames left of the coin signal; the input update counts it down
 
 // The row of a digest, or null; and the number of rows.
 const VSUNIENTRY *ZORV_VSUniFind(uint64 md5partial);
@@ -27,9 +26,6 @@ int ZORV_VSUniCount(void);
 void ZORV_VSUniCheck(uint64 md5partial, int *MapperNo, uint8 *Mirroring);
 // At power-on of a VS game, after the PPU's handlers are in: the PPU variant's wrapping.
 void ZORV_VSUniPower(void);
-// Commands (through the queue of input.h); they do nothing for a game without the cabinet.
-void ZORV_VSUniCoin(void);
-void ZORV_VSUniToggleDIP(int w);
 
 // Host side: the switch panel (vsdipview 1 while shown) and the switches.
 extern uint8 vsdipview;
@@ -39,5 +35,5 @@ uint8 ZORVI_VSUniGetDIPs(void);
 
 // The VS rows of the save state, registered by the loaders for a VS game.
 extern SFORMAT ZORV_VSUNI_STATEINFO[];
-// The DIP-switch panel while it is on; called by ZORV_PutImage each frame.
+// The DIP-switch panel while it is on; called by the frame end (ZORV_PutImage).
 void ZORV_VSUniDraw(uint8 *XBuf);

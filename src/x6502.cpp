@@ -10,14 +10,14 @@
 #include "x6502.h"
 #include <cstring>
 #include "bus.h"
-#include "ppu.h"
 #include "sound.h"
 #include "state.h"
-#include "zorv.h"
+#include "timing.h"
 
 X6502 X;
 X6502 XSave;
 uint32 timestamp;
+uint64 timestampbase = 0;
 void (*MapIRQHook)(int cycles);
 void (*X6502_Run)(int32 cycles) = X6502_RunNormal;
 
@@ -73,18 +73,18 @@ SFORMAT SFCPUC[] = {
 // Cycles beyond the base count: page crossings, branches, DMA, interrupt entry, jams.
 static inline void ChargeCycles(int32 n) {
   X.tcount += n;
-  X.count -= 48 * n;
+  X.count -= kBudgetPerCycle * n;
   timestamp += (uint32)n;
 }
 
-static inline int32 DotsToBudget(int32 dots) { return dots * (PAL ? 15 : 16); }
+static inline int32 DotsToBudget(int32 dots) { return dots * (PAL ? kBudgetPerDotPAL : kBudgetPerDotNTSC); }
 
 // Base cycles of the opcode just fetched, then the boards' and the sound unit's cycle hooks
 // with everything counted since their last call.
 static inline void ChargeOpcode(uint8 op) {
   int32 base = CycTable[op];
   timestamp += (uint32)base;
-  X.count -= 48 * base;
+  X.count -= kBudgetPerCycle * base;
   int32 t = X.tcount + base;
   X.tcount = 0;
   if (MapIRQHook) MapIRQHook(t);
@@ -281,8 +281,8 @@ void X6502_Debug(void (*CPUHook)(X6502 *), uint8 (*ReadHook)(X6502 *, uint32),
 // slice can leave behind (a DMA plus a jam and an interrupt), so the next slice stays short.
 void X6502_StateRestored(void) {
   X.mooPI = X.P;
-  if (X.count > 48 * 1024) X.count = 48 * 1024;
-  if (X.count < -48 * 1024) X.count = -48 * 1024;
+  if (X.count > kBudgetPerCycle * 1024) X.count = kBudgetPerCycle * 1024;
+  if (X.count < -kBudgetPerCycle * 1024) X.count = -kBudgetPerCycle * 1024;
   if (X.tcount < 0) X.tcount = 0;
   if (X.tcount > 1024) X.tcount = 1024;
 }

@@ -35,6 +35,7 @@ enum : uint8 {
 extern X6502 X;
 extern X6502 XSave;          // processor state across the debug core's trial pass
 extern uint32 timestamp;     // CPU cycles since the start of the frame
+extern uint64 timestampbase; // cycles of all finished frames since power-on
 extern void (*MapIRQHook)(int cycles);
 extern void (*X6502_Run)(int32 cycles); // cycles are PPU dots
 extern const uint8 CycTable[256];        // base cycles of each opcode

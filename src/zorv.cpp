@@ -13,6 +13,7 @@
 #include "message.h"
 #include "movie.h"
 #include "netplay.h"
+#include "overlays.h"
 #include "palette.h"
 #include "ppu.h"
 #include "savestate.h"
@@ -27,9 +28,6 @@ ZORVGI *ZORVGameInfo = nullptr;
 ZORVS FSettings;
 uint8 PAL = 0;
 void (*GameInterface)(int event) = nullptr;
-void (*GameStateRestore)(int version) = nullptr;
-uint64 timestampbase = 0;
-uint8 GameMemBlock[131072];
 
 int ZORVI_Initialize(void) {
   if (!ZORV_InitVirtualVideo()) return 0;
@@ -168,6 +166,7 @@ void ZORVI_Emulate(uint8 **pXBuf, int32 **SoundBuf, int32 *SoundBufSize, int ski
   ZORV_UpdateInput();
   if (geniestage != 1) ZORV_ApplyPeriodicCheats();
   ZORVPPU_Loop(skip);
+  ZORV_PutImage();
   int32 ssize = FlushEmulateSound();
   timestampbase += timestamp;
   timestamp = 0;
@@ -204,6 +203,11 @@ void ResetNES(void) {
   ZORVPPU_Reset();
   X6502_Reset();
 }
+
+// The input ports' console commands reach reset and power through their hooks, bound before
+// anything runs so that a command needs no initialisation first.
+[[maybe_unused]] static const bool kCommandsBound =
+    (ZORV_ResetCommandHook = ResetNES, ZORV_PowerCommandHook = PowerNES, true);
 
 void ZORV_ResetVidSys(void) {
   int w;
@@ -259,3 +263,10 @@ void ZORVI_SetGameGenie(int a) { FSettings.GameGenie = a ? 1 : 0; }
 void ZORVI_SetSnapName(int a) { FSettings.SnapName = a; }
 
 int32 ZORVI_GetDesiredFPS(void) { return PAL ? 838977920 : 1008307711; }
+
+void ZORVI_SetDirOverride(int which, char *n) {
+  if (!ZORV_SetDirOverride(which, n) || !ZORVGameInfo) return;
+  // The slots of the running game now live in another folder.
+  if (which == ZORVIOD_STATE) ZORVSS_CheckStates();
+  if (which == ZORVIOD_MOVIES) ZORVMOV_CheckMovies();
+}

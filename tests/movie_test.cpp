@@ -5,7 +5,6 @@
 #include <array>
 #include <csignal>
 #include <random>
-#include "md5.h"
 #include "state_env.h"
 
 using namespace stateenv;
@@ -263,15 +262,6 @@ TEST_F(Movie, ClosingOrChangingTheGameStopsTheMovie) {
 // ---- Whole runs through the frame step ----
 
 namespace {
-
-std::string FrameMD5() {
-  md5_context ctx;
-  uint8 d[16];
-  md5_starts(&ctx);
-  md5_update(&ctx, XBuf, 256 * 240);
-  md5_finish(&ctx, d);
-  return std::string(reinterpret_cast<char *>(d), 16);
-}
 
 // A pad script with a button in the very first frame, a reset and a power cycle from the host.
 struct Script {

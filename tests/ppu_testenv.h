@@ -9,6 +9,7 @@
 #include "bus.h"
 #include "cart.h"
 #include "input.h"
+#include "overlays.h"
 #include "ppu.h"
 #include "video.h"
 #include "x6502.h"
@@ -56,6 +57,7 @@ inline uint8 R(uint32 a) { return ARead[a](a); }
 inline void Frame() {
   nextevent = 0;
   ZORVPPU_Loop(0);
+  ZORV_PutImage();
   timestamp = 0;
   events.clear();
   nextevent = 0;

@@ -7,7 +7,6 @@
 #include <random>
 #include "bus.h"
 #include "input/share.h"
-#include "md5.h"
 #include "ppu.h"
 #include "sound.h"
 #include "state_env.h"
@@ -85,15 +84,6 @@ void InsertCounted(std::string &b, size_t at, const std::string &bytes, size_t c
   b.insert(at, bytes);
   Put32(b, 4, Get32(b, 4) + uint32(bytes.size()));
   if (chunkat) Put32(b, chunkat + 1, Get32(b, chunkat + 1) + uint32(bytes.size()));
-}
-
-std::string FrameMD5() {
-  md5_context ctx;
-  uint8 d[16];
-  md5_starts(&ctx);
-  md5_update(&ctx, XBuf, 256 * 240);
-  md5_finish(&ctx, d);
-  return std::string(reinterpret_cast<char *>(d), 16);
 }
 
 // Pads that change every few frames, from the frame number.
@@ -203,12 +193,14 @@ TEST_F(SaveState, EntriesFindTheirRowsByTagAndSize) {
   static uint8 first = 0, second = 0, wide = 0;
   static uint16 inner = 0;
   static uint8 after = 0;
+  // The registry keeps its own rows' tags apart; rows of nested lists can still share one.
+  static SFORMAT duplist[] = {{&first, 1, "DUPAB"}, {&second, 1, "DUPAC"}, {nullptr, 0, nullptr}};
   static SFORMAT inlist[] = {{&inner, 2, "IN"}, {nullptr, 0, nullptr}};
-  AddExState(&first, 1, 0, "DUPAB");   // both saved as "DUPA": the first row takes the entry
-  AddExState(&second, 1, 0, "DUPAC");
+  static SFORMAT afterlist[] = {{&after, 1, "IN"}, {nullptr, 0, nullptr}};
+  AddExState(duplist, SFNESTED, 0, nullptr);  // both saved as "DUPA": the first row takes the entry
   AddExState(&wide, 1, 0, "WIDE");
   AddExState(inlist, SFNESTED, 0, nullptr);
-  AddExState(&after, 1, 0, "IN");     // a nested row of another size lets the walk go on
+  AddExState(afterlist, SFNESTED, 0, nullptr);  // a nested row of another size lets the walk go on
   std::string extra = Entry("DUPA", "\x11", 1) + Entry("WIDE", "\x22\x22", 2) + Entry("IN\0\0", "\x33", 1) +
                       Entry("NONE", "\x44", 1);
   std::string b = StateBytes();
@@ -230,12 +222,24 @@ TEST_F(SaveState, EntriesFindTheirRowsByTagAndSize) {
   b += Chunk(16, extra);
   Put32(b, 4, uint32(b.size() - 16));
   static uint16 second2 = 0;
+  static SFORMAT duplist2[] = {{&first, 1, "DUPA"}, {&second2, 2, "DUPA"}, {nullptr, 0, nullptr}};
   ResetExState(nullptr, nullptr);
-  AddExState(&first, 1, 0, "DUPA");
-  AddExState(&second2, 2, 0, "DUPA");
+  AddExState(duplist2, SFNESTED, 0, nullptr);
   ASSERT_EQ(LoadBytes(b), 1);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second2, 0);
+}
+
+// Two rows registered under one tag are both saved and both come back.
+TEST_F(SaveState, ClashingTagsAreBothSavedAndRestored) {
+  static uint8 loader[4] = {1, 2, 3, 4}, board[4] = {5, 6, 7, 8};
+  AddExState(loader, sizeof loader, 0, "CHRR");
+  AddExState(board, sizeof board, 0, "CHRROM");
+  const std::string saved = StateBytes();
+  for (int i = 0; i < 4; i++) loader[i] = board[i] = 0xEE;
+  ASSERT_EQ(LoadBytes(saved), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(loader), 4), std::string("\x01\x02\x03\x04", 4));
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(board), 4), std::string("\x05\x06\x07\x08", 4));
 }
 
 namespace {

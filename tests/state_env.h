@@ -19,13 +19,18 @@
 #include "state.h"
 #include "tempdir.h"
 #include "testhost.h"
+#include "tools/runner.h"
 #include "video.h"
+#include "overlays.h"
 #include "x6502.h"
 #include "zorv.h"
 
 namespace stateenv {
 
 inline const char *const kGame = ZORV_FIXTURE_DIR "/state_game.nes";
+
+// The digest of the frame buffer, to compare runs frame by frame.
+using runner::FrameMD5;
 
 // The host's pad bytes: byte n is pad n + 1.
 inline uint32 pads = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <string>
+#include <vector>
 #include "state.h"
 
 namespace {
@@ -65,4 +67,43 @@ TEST(ExState, ResetEmptiesTableAndSetsHooks) {
   ResetExState(nullptr, nullptr);
   EXPECT_EQ(SPreSave, nullptr);
   EXPECT_EQ(SPostSave, nullptr);
+}
+
+namespace {
+std::vector<std::string> Flat(const SFORMAT *list) {
+  std::vector<std::string> t;
+  for (; list->v; list++) {
+    if (list->s == SFNESTED) {
+      for (const std::string &n : Flat(static_cast<const SFORMAT *>(list->v))) t.push_back(n);
+    } else {
+      t.emplace_back(list->desc ? list->desc : "");
+    }
+  }
+  return t;
+}
+}  // namespace
+
+// A row whose tag another row already uses (the loader's "CHRR", a nested row) gets its own;
+// the first registration keeps its tag.
+TEST(ExState, ClashingTagsGetDistinctOnes) {
+  static uint8 a[4], b[4], c[4], d[4], e[4], f[4], g[4];
+  static SFORMAT nested[] = {{d, 4, "EXPR"}, {nullptr, 0, nullptr}};
+  ResetExState(nullptr, nullptr);
+  AddExState(a, 4, 0, "CHRR");
+  AddExState(nested, SFNESTED, 0, nullptr);
+  EXPECT_TRUE(StateTagInUse("CHRROM"));
+  EXPECT_TRUE(StateTagInUse("EXPR")) << "a nested row counts";
+  EXPECT_FALSE(StateTagInUse("CHR1"));
+  AddExState(b, 4, 0, "CHRROM");
+  AddExState(c, 4, 0, "CHRR");
+  AddExState(e, 4, 0, "EXPR");
+  AddExState(e, 4, 0, "WRTW");
+  AddExState(f, 4, 0, "CHRR", "MCHR");  // the caller's alternative comes first
+  AddExState(g, 4, 0, "CHRR", "MCHR");  // and when that is taken too, the suffix
+  AddExState(g, 1, 0, "AB");
+  AddExState(g, 1, 0, "AB");  // a short tag gets the character appended
+  EXPECT_EQ(Flat(SFMDATA), (std::vector<std::string>{"CHRR", "EXPR", "CHR1", "CHR2", "EXP1", "WRTW", "MCHR",
+                                                      "CHR3", "AB", "AB1"}));
+  EXPECT_EQ(SFMDATA[2].v, b);
+  ResetExState(nullptr, nullptr);
 }

@@ -165,7 +165,9 @@ TEST_P(TestRomTable, ReportsAsTheTableSays) {
   }
   const int pass = row.reports == "$6000" ? 0 : 1;
   EXPECT_EQ(row.result, row.code == pass ? "passes" : "fails") << "the row contradicts itself";
-  if (row.result == "fails") EXPECT_FALSE(row.why.empty()) << "a failure needs its reason";
+  if (row.result == "fails") {
+    EXPECT_FALSE(row.why.empty()) << "a failure needs its reason";
+  }
   EXPECT_EQ(res.code, row.code) << res.text << "\n(" << row.why << ")";
 }
 

@@ -17,6 +17,7 @@
 #include "tempdir.h"
 #include "testhost.h"
 #include "video.h"
+#include "overlays.h"
 #include "zorv.h"
 
 namespace fs = std::filesystem;

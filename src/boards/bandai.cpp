@@ -110,10 +110,10 @@ void BandaiInit(CartInfo *info, bool b153) {
   MapIRQHook = BandaiCycles;
   info->Power = BandaiPower;
   GameStateRestore = BandaiRestore;
-  MMC3_AddExState(reg, 16, 0, "REGS");
-  MMC3_AddExState(&IRQa, 1, 0, "IRQA");
-  MMC3_AddExState(&IRQCount, 2, 1, "IRQC");
-  MMC3_AddExState(&IRQLatch, 2, 1, "IRQL");
+  AddExState(reg, 16, 0, "REGS");
+  AddExState(&IRQa, 1, 0, "IRQA");
+  AddExState(&IRQCount, 2, 1, "IRQC");
+  AddExState(&IRQLatch, 2, 1, "IRQL");
   if (b153) {
     WRAM153 = AddWorkRAM(info, 8192);
     info->Close = BandaiClose;

@@ -183,7 +183,7 @@ void Mapper6_init(void) {
   SetWriteHandler(0x8000, 0xFFFF, M6High);
   MapIRQHook = FFECycles;
   MapStateRestore = M6Restore;
-  MMC3_AddExState(&FFEmode, 1, 0, "FFEM");
+  AddExState(&FFEmode, 1, 0, "FFEM");
 }
 
 void Mapper8_init(void) {

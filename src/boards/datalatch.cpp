@@ -30,7 +30,6 @@
 #include "bus.h"
 #include "message.h"
 #include "state.h"
-#include "zorv.h"
 
 uint8 latche;
 static uint8 latcheinit;

@@ -30,7 +30,6 @@
 #include "message.h"
 #include "state.h"
 #include "x6502.h"
-#include "zorv.h"
 
 enum : int { kWRAMPresent = 1, kWRAMBattery = 2, kWRAM16K = 4 };
 
@@ -193,13 +192,6 @@ void GenMMC1Close(void) {
   CHRRAM = WRAM = nullptr;
 }
 
-// True when a row of the game's saved state already answers to these four characters.
-static bool StateTagInUse(const char *tag) {
-  for (int x = 0; x < SFEXINDEX; x++)
-    if (SFMDATA[x].desc && !std::strncmp(SFMDATA[x].desc, tag, 4)) return true;
-  return false;
-}
-
 void GenMMC1Init(CartInfo *info, int prg, int chr, int wram, int battery) {
   (void)prg;  // banks wrap by the image's own size, not the board's nominal one
   GenMMC1Close();
@@ -227,8 +219,8 @@ void GenMMC1Init(CartInfo *info, int prg, int chr, int wram, int battery) {
     CHRRAM = static_cast<uint8 *>(ZORV_gmalloc(8192));
     std::memset(CHRRAM, 0, 8192);
     SetupCartCHRMapping(0, CHRRAM, 8192, 1);
-    // A loader may have saved its own CHR RAM as "CHRR" already; each row needs its own tag.
-    AddExState(CHRRAM, 8192, 0, StateTagInUse("CHRR") ? "MCHR" : "CHRR");
+    // A loader may have saved its own CHR RAM as "CHRR" already; this one is then "MCHR".
+    AddExState(CHRRAM, 8192, 0, "CHRR", "MCHR");
   }
   AddExState(DRegs, 4, 0, "DREG");
   // Half-shifted values survive a saved state too.

@@ -23,8 +23,8 @@
 #include "message.h"
 #include "ppu.h"
 #include "sound.h"
+#include "state.h"
 #include "x6502.h"
-#include "zorv.h"
 
 uint8 DRegBuf[8];
 uint8 MMC3_cmd;
@@ -58,28 +58,6 @@ static SFORMAT MMC3_StateRegs[] = {
     {&IRQa, 1, "IRQA"},
     {nullptr, 0, nullptr},
 };
-
-// ---- Unique state tags ----
-
-static bool TagUsed(const SFORMAT *list, const char *tag) {
-  for (; list->v; list++) {
-    if (list->s == SFNESTED) {
-      if (TagUsed(static_cast<const SFORMAT *>(list->v), tag)) return true;
-    } else if (list->desc && !std::strncmp(list->desc, tag, 4)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-void MMC3_AddExState(void *v, uint32 s, int type, const char *desc) {
-  char tag[5] = {0, 0, 0, 0, 0};
-  if (desc) std::memcpy(tag, desc, strnlen(desc, 4));
-  // A clash changes the last character (padding a short tag), '1' to '9' then 'A' to 'Z'.
-  static const char kSuffix[] = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  for (const char *c = kSuffix; desc && TagUsed(SFMDATA, tag) && *c; c++) tag[3] = *c;
-  AddExState(v, s, type, desc ? tag : nullptr);
-}
 
 // ---- Default hooks ----
 
@@ -293,7 +271,7 @@ void GenMMC3_Init(CartInfo *info, int prg, int chr, int wram, int battery) {
     WRAM = static_cast<uint8 *>(ZORV_gmalloc(wrams));
     // A battery game without a save file starts from a cleared RAM too.
     std::memset(WRAM, 0, wrams);
-    MMC3_AddExState(WRAM, wrams, 0, "WRAM");
+    AddExState(WRAM, wrams, 0, "WRAM");
   }
   if (battery) {
     mmc3opts |= 2;
@@ -345,6 +323,7 @@ static void BoardReset(void) {
   MMC3RegReset();
 }
 
+// Installs BoardPower with these arguments; nothing is powered here.
 void MMC3_Power(CartInfo *info, std::initializer_list<uint8> regs,
                 std::initializer_list<MMC3Bus> bus, void (*after)(void)) {
   npowerregs = 0;
@@ -357,6 +336,7 @@ void MMC3_Power(CartInfo *info, std::initializer_list<uint8> regs,
   info->Power = BoardPower;
 }
 
+// Installs BoardReset with these registers; nothing is reset here.
 void MMC3_Reset(CartInfo *info, std::initializer_list<uint8> regs) {
   nresetregs = 0;
   for (uint8 r : regs)
@@ -364,14 +344,14 @@ void MMC3_Reset(CartInfo *info, std::initializer_list<uint8> regs) {
   info->Reset = BoardReset;
 }
 
-void MMC3_SaveExtra(int n) { MMC3_AddExState(EXPREGS, n, 0, "EXPR"); }
+void MMC3_SaveExtra(int n) { AddExState(EXPREGS, n, 0, "EXPR"); }
 
 void MMC3_AddCHRRAM(uint32 size) {
   CHRRAMSize = size;
   CHRRAM = static_cast<uint8 *>(ZORV_gmalloc(size));
   std::memset(CHRRAM, 0, size);
   SetupCartCHRMapping(0x10, CHRRAM, size, 1);
-  MMC3_AddExState(CHRRAM, size, 0, "CHRR");
+  AddExState(CHRRAM, size, 0, "CHRR");
 }
 
 const uint8 m114_perm[8] = {0, 3, 1, 5, 6, 7, 2, 4};

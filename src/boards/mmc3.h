@@ -57,11 +57,13 @@ struct MMC3Bus {
   writefunc write;            // null: the range keeps its write handler
   readfunc read = nullptr;    // null: the range keeps its read handler
 };
-// Makes the board's power: EXPREGS[0..] take `regs`, the core powers on (mapping through the
-// hooks with those values), the handlers go on (at most four ranges), then `after` runs.
+// Called from a board's init, these only install callbacks (info->Power, info->Reset) and keep
+// their arguments; nothing runs until the console powers on or resets.
+// The installed power: EXPREGS[0..] take `regs`, the core powers on (mapping through the hooks
+// with those values), the handlers go on (at most four ranges), then `after` runs.
 void MMC3_Power(CartInfo *info, std::initializer_list<uint8> regs,
                 std::initializer_list<MMC3Bus> bus, void (*after)(void) = nullptr);
-// Makes the board's reset: EXPREGS[0..] take `regs`, then the core's register reset.
+// The installed reset: EXPREGS[0..] take `regs`, then the core's register reset.
 void MMC3_Reset(CartInfo *info, std::initializer_list<uint8> regs);
 
 // Registers the first n extra registers as state "EXPR".
@@ -80,10 +82,6 @@ void MMC3_ScrambledCommand(uint8 V, const uint8 *perm);
 void MMC3_ScrambledData(uint8 V);
 // Mirroring from a register that means vertical unless bit 0 or bit 7 is set; kept in A000B.
 void MMC3_MirrorBit0or7(uint8 V);
-
-// Registers an extra state row; a tag whose first four characters another row of the game
-// already uses gets a distinct one, so that every row is read back into its own variable.
-void MMC3_AddExState(void *v, uint32 s, int type, const char *desc);
 
 // ---- Boards of the core ----
 void Mapper4_Init(CartInfo *info);

@@ -54,7 +54,7 @@ void Mapper114_Init(CartInfo *info) {
   MMC3_Power(info, {0}, {{0x8000, 0xFFFF, M114Write}, {0x5000, 0x7FFF, M114ExWrite}});
   MMC3_Reset(info, {0});
   MMC3_SaveExtra(1);
-  MMC3_AddExState(&cmdin, 1, 0, "CMDIN");
+  AddExState(&cmdin, 1, 0, "CMDIN");
 }
 
 // ---- 182 ----
@@ -198,7 +198,7 @@ static void Init215Like(CartInfo *info, void (*pw)(uint32, uint8), void (*cw)(ui
   cwrap = cw;
   MMC3_Power(info, {0, 0xFF, e2}, {{0x5000, 0x5FFF, ex}, {0x8000, 0xFFFF, main}});
   MMC3_SaveExtra(3);
-  MMC3_AddExState(&cmdin, 1, 0, "CMDIN");
+  AddExState(&cmdin, 1, 0, "CMDIN");
 }
 void Mapper215_Init(CartInfo *info) { Init215Like(info, M215PW, M215CW, M215ExWrite, M215Write, 4); }
 void Mapper217_Init(CartInfo *info) { Init215Like(info, M217PW, M217CW, M217ExWrite, M217Write, 3); }

@@ -20,7 +20,7 @@
 #include "bus.h"
 #include "memory.h"
 #include "ppu.h"
-#include "zorv.h"
+#include "state.h"
 
 // ---- Banks in a range from the RAM (74, 192, 194, 195) ----
 
@@ -73,7 +73,7 @@ static void AddRAM5000(CartInfo *info) {
   std::memset(wramtw, 0, wramsize);
   SetupCartPRGMapping(0x10, wramtw, wramsize, 1);
   // Its own tag: cut to four characters "WRAMTW" would name the core's work RAM.
-  MMC3_AddExState(wramtw, wramsize, 0, "WRTW");
+  AddExState(wramtw, wramsize, 0, "WRTW");
   MMC3_Power(info, {}, {{0x5000, 0x5FFF, CartBW, CartBR}}, M195MapRAM);
   info->Close = M195Close;
 }
@@ -220,7 +220,7 @@ static void TKSInit(CartInfo *info, int battery) {
   mwrap = GENNOMWRAP;
   PPU_hook = TKSPPU;
   GameStateRestore = TKSRestore;
-  MMC3_AddExState(&PPUCHRBus, 1, 0, "PPUC");
+  AddExState(&PPUCHRBus, 1, 0, "PPUC");
 }
 void TKSROM_Init(CartInfo *info) { TKSInit(info, info->battery); }
 void TLSROM_Init(CartInfo *info) { TKSInit(info, 0); }

@@ -16,7 +16,7 @@
 #include "boards/mmc3.h"
 #include "bus.h"
 #include "memory.h"
-#include "zorv.h"
+#include "state.h"
 
 static void FixBoth(void) {
   FixMMC3PRG(MMC3_cmd);
@@ -100,8 +100,8 @@ void BMCFK23C_Init(CartInfo *info) {
   GameStateRestore = FK23CRestore;
   unromchr = dipswitch = 0;
   MMC3_SaveExtra(8);
-  MMC3_AddExState(&unromchr, 1, 0, "UNCHR");
-  MMC3_AddExState(&dipswitch, 1, 0, "DIPSW");
+  AddExState(&unromchr, 1, 0, "UNCHR");
+  AddExState(&dipswitch, 1, 0, "DIPSW");
 }
 
 // ---- A board's own 8 KiB CHR RAM (SHERO, Super24): CHR chip 16, not cleared at power ----
@@ -112,7 +112,7 @@ static void AddBoardCHRRAM(void) {
   boardchr = static_cast<uint8 *>(ZORV_gmalloc(8192));
   std::memset(boardchr, 0, 8192);
   SetupCartCHRMapping(0x10, boardchr, 8192, 1);
-  MMC3_AddExState(boardchr, 8192, 0, "CHRR");
+  AddExState(boardchr, 8192, 0, "CHRR");
 }
 static void BoardCHRClose(void) {
   if (boardchr) ZORV_gfree(boardchr);
@@ -151,7 +151,7 @@ void UNLSHeroes_Init(CartInfo *info) {
   info->Close = BoardCHRClose;
   AddBoardCHRRAM();
   MMC3_SaveExtra(4);
-  MMC3_AddExState(&tekker, 1, 0, "DIPSW");
+  AddExState(&tekker, 1, 0, "DIPSW");
 }
 
 // ---- Super24 ----
@@ -194,5 +194,5 @@ void Super24_Init(CartInfo *info) {
   MMC3_Reset(info, {0x24, 0x9F, 0});
   info->Close = BoardCHRClose;
   AddBoardCHRRAM();
-  MMC3_AddExState(EXPREGS, 3, 0, "BIG2");
+  AddExState(EXPREGS, 3, 0, "BIG2");
 }

@@ -19,7 +19,7 @@
 //   249    $5000 E0                    E0.1: address lines scrambled   E0.1: scrambled
 #include "boards/mmc3.h"
 #include "bus.h"
-#include "zorv.h"
+#include "state.h"
 
 // The common set-up: the core with these hooks and n registers saved.
 static void Variant(CartInfo *info, int prg, int chr, int wram, int battery,

@@ -250,7 +250,7 @@ void UNL8237_Init(CartInfo *info) {
   MMC3_Power(info, {0, 0}, {{0x5000, 0x5FFF, M8237ExWrite}, {0x8000, 0xFFFF, M8237Write}},
              M8237AfterPower);
   MMC3_SaveExtra(3);
-  MMC3_AddExState(&cmdin, 1, 0, "CMDIN");
+  AddExState(&cmdin, 1, 0, "CMDIN");
 }
 
 // ---- 603-5052 ----

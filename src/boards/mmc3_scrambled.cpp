@@ -15,7 +15,6 @@
 #include "bus.h"
 #include "state.h"
 #include "x6502.h"
-#include "zorv.h"
 
 // ---- H2288 ----
 

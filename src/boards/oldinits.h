@@ -82,3 +82,5 @@ void Mapper244_init(void);
 void Mapper246_init(void);
 // RAMBO1 (rambo1.cpp).
 void Mapper64_init(void);
+// Konami VRC7 (vrc7.cpp).
+void Mapper85_init(void);

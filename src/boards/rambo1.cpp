@@ -121,14 +121,14 @@ void RAMBO1_init(void) {
   GameStateRestore = RAMBO1_Restore;
   SetWriteHandler(0x8000, 0xFFFF, RAMBO1_write);
   // The framework's rows come first; a tag they use gets a distinct one here.
-  MMC3_AddExState(&cmd, 1, 0, "CMD");
-  MMC3_AddExState(&mir, 1, 0, "MIR");
-  MMC3_AddExState(&rmode, 1, 0, "RMOD");
-  MMC3_AddExState(&IRQmode, 1, 0, "IRQM");
-  MMC3_AddExState(&IRQCount, 1, 0, "IRQC");
-  MMC3_AddExState(&IRQa, 1, 0, "IRQA");
-  MMC3_AddExState(&IRQLatch, 1, 0, "IRQL");
-  MMC3_AddExState(DRegs, 11, 0, "DREG");
+  AddExState(&cmd, 1, 0, "CMD");
+  AddExState(&mir, 1, 0, "MIR");
+  AddExState(&rmode, 1, 0, "RMOD");
+  AddExState(&IRQmode, 1, 0, "IRQM");
+  AddExState(&IRQCount, 1, 0, "IRQC");
+  AddExState(&IRQa, 1, 0, "IRQA");
+  AddExState(&IRQLatch, 1, 0, "IRQL");
+  AddExState(DRegs, 11, 0, "DREG");
 }
 
 }  // namespace

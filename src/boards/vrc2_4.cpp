@@ -339,15 +339,15 @@ void Init23(CartInfo *info, bool t230) {
   GameStateRestore = Restore23;
   // A cartridge with the battery bit keeps its work RAM in the save file.
   WRAMData = AddWorkRAM(info, 8192);
-  MMC3_AddExState(prgreg, 2, 0, "PRGREGS");
-  MMC3_AddExState(chrreg, 8, 0, "CHRREGS");
-  MMC3_AddExState(&regcmd, 1, 0, "REGCMD");
-  MMC3_AddExState(&irqcmd, 1, 0, "IRQCMD");
-  MMC3_AddExState(&mirr, 1, 0, "MIRR");
-  MMC3_AddExState(&big_bank, 1, 0, "MIRR");  // the registry gives it a tag of its own
-  MMC3_AddExState(&IRQCount, 2, 1, "IRQC");
-  MMC3_AddExState(&IRQLatch, 1, 0, "IRQL");
-  MMC3_AddExState(&IRQa, 1, 0, "IRQA");
+  AddExState(prgreg, 2, 0, "PRGREGS");
+  AddExState(chrreg, 8, 0, "CHRREGS");
+  AddExState(&regcmd, 1, 0, "REGCMD");
+  AddExState(&irqcmd, 1, 0, "IRQCMD");
+  AddExState(&mirr, 1, 0, "MIRR");
+  AddExState(&big_bank, 1, 0, "MIRR");  // the registry gives it a tag of its own
+  AddExState(&IRQCount, 2, 1, "IRQC");
+  AddExState(&IRQLatch, 1, 0, "IRQL");
+  AddExState(&IRQa, 1, 0, "IRQA");
 }
 
 }  // namespace

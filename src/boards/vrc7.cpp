@@ -16,6 +16,7 @@
 #include "boards/vrc7.h"
 #include <algorithm>
 #include <cstring>
+#include "boards/oldinits.h"
 #include "bus.h"
 #include "cart.h"
 #include "git.h"

@@ -1,7 +1,7 @@
-// Konami VRC7: the older board of mapper 85, and the synthesiser ports alone for the NSF player.
+// Konami VRC7: the older board of mapper 85 (its init is in oldinits.h), and the synthesiser
+// ports alone for the NSF player.
 #pragma once
 
-void Mapper85_init(void);
 // The NSF player's VRC7: the index and data ports at $9010 and $9030 with the synthesiser.
 void NSFVRC7_Init(void);
 // The running game's synthesiser (null without one), for tools and tests.

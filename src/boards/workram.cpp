@@ -7,7 +7,7 @@ uint8 *AddWorkRAM(CartInfo *info, uint32 size) {
   uint8 *p = static_cast<uint8 *>(ZORV_gmalloc(size));
   std::memset(p, 0, size);
   SetupCartPRGMapping(0x10, p, size, 1);
-  MMC3_AddExState(p, size, 0, "WRAM");
+  AddExState(p, size, 0, "WRAM");
   if (info->battery) {
     info->SaveGame[0] = p;
     info->SaveGameLen[0] = size;

@@ -2,7 +2,7 @@
 // bit 1 of $4017, A first; bit 1 reads 1 after eight reads. It has no host data of its own:
 // pads 3 and 4 come from the gamepad ports' updates.
 #include "input/share.h"
-#include "ppu.h"
+#include "bus.h"
 
 static uint8 F4ReadBit[2] = {0, 0};  // reads since the last strobe, per port
 

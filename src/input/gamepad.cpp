@@ -6,11 +6,11 @@
 //   reads 17-24  the adapter's signature: $4016 0 0 0 1 0 0 0 0, $4017 0 0 1 0 0 0 0 0
 // A plain pad without the adapter returns 1 from the ninth read on.
 #include <cstring>
+#include "bus.h"
 #include "git.h"
 #include "input.h"
 #include "input/share.h"
 #include "netplay.h"
-#include "ppu.h"
 
 uint8 joy[4] = {0, 0, 0, 0};
 static uint8 joy_readbit[2] = {0, 0};  // reads since the last strobe, per port

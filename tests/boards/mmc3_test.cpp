@@ -280,22 +280,6 @@ TEST(Mmc3, InterruptsPerFrameOnTheConsole) {
   }
 }
 
-// A row whose tag another row already uses (the loader's "CHRR", a nested row) gets its own.
-TEST(Mmc3, StateTagsStayUnique) {
-  static uint8 a[4], b[4], c[4], d[4], e[4];
-  static SFORMAT nested[] = {{d, 4, "EXPR"}, {nullptr, 0, nullptr}};
-  ResetExState(nullptr, nullptr);
-  AddExState(a, 4, 0, "CHRR");
-  AddExState(nested, SFNESTED, 0, nullptr);
-  MMC3_AddExState(b, 4, 0, "CHRROM");
-  MMC3_AddExState(c, 4, 0, "CHRR");
-  MMC3_AddExState(e, 4, 0, "EXPR");
-  MMC3_AddExState(e, 4, 0, "WRTW");
-  EXPECT_EQ(mmc3bench::Tags(), (std::vector<std::string>{"CHRR", "EXPR", "CHR1", "CHR2", "EXP1", "WRTW"}));
-  EXPECT_EQ(mmc3bench::StateRow("CHR1"), b);
-  ResetExState(nullptr, nullptr);
-}
-
 TEST(Mmc3, StateRoundTrip) {
   using mmc3bench::kCoreChange;
   using mmc3bench::kCoreSetup;

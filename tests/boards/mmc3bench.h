@@ -80,7 +80,7 @@ struct RoundTrip {
   Board board;
   std::vector<boardbench::Step> setup;   // the state that is saved (kClock steps clock)
   std::vector<boardbench::Step> change;  // writes that change every register afterwards
-  std::vector<uint32> reads;             // protection or register read-backs to compare
+  std::vector<uint32> reads = {};        // protection or register read-backs to compare
   // Writes made before every look, whose effect depends on registers the game cannot see
   // otherwise (a command index, a mode, the other half of a register).
   std::vector<boardbench::Step> after = {};

@@ -435,9 +435,12 @@ TEST(Overlays, SightAndCursorClipAtEveryEdge) {
         // Pixels left of or above the frame, and every pixel once the corner is past it.
         const int64 left = int64(x) + s.dx, top = int64(y) + s.dy;
         bool inside = left < 256 && top < 240 && left + s.w > 0 && top + s.h > 0;
-        if (!inside) EXPECT_EQ(drawn, 0) << s.name << " at " << x << "," << y;
-        if (left >= 0 && top >= 0 && left + s.w <= 256 && top + s.h <= 240)
+        if (!inside) {
+          EXPECT_EQ(drawn, 0) << s.name << " at " << x << "," << y;
+        }
+        if (left >= 0 && top >= 0 && left + s.w <= 256 && top + s.h <= 240) {
           EXPECT_EQ(drawn, s.pixels) << s.name << " at " << x << "," << y;
+        }
       }
     s.draw(nullptr, 10, 10);  // no frame buffer: nothing
   }

@@ -62,8 +62,11 @@ TEST_F(ConsoleCheats, AddCheatsByAddressAndByCode) {
       "8\nHex\n0000G100\ny\n"    // not hexadecimal
       "9\nd\nx\n"
       "x\n");
-  std::string want =
-      std::string(kMainMenu) + "Command> " + kNewMenu +
+  // Built by appending: a chain of + on strings trips a false bounds warning of GCC 12.
+  std::string want = kMainMenu;
+  want += "Command> ";
+  want += kNewMenu;
+  want +=
       "Command> Name: Address [$0000]: Value [000]: "
       "Add cheat \"Lives\" for address $0300 with value 005?\n(Y/N)[N]: Cheat added.\n"
       "Command> Name: Address [$0000]: Value [000]: Error adding cheat.\n"
@@ -77,8 +80,11 @@ TEST_F(ConsoleCheats, AddCheatsByAddressAndByCode) {
       "Cheat added.\n"
       "Command> Name: Code: Add cheat \"Hex\" for code \"0000G100\"?\n(Y/N)[N]: "
       "Invalid Game Genie code.\n"
-      "Command> Invalid command.\nCommand> " +
-      kNewMenu + "Command> " + kMainMenu + "Command> ";
+      "Command> Invalid command.\nCommand> ";
+  want += kNewMenu;
+  want += "Command> ";
+  want += kMainMenu;
+  want += "Command> ";
   EXPECT_EQ(out, want);
 
   char *name;

@@ -20,10 +20,14 @@ class FrontZapper : public ::testing::Test {
  protected:
   void SetUp() override {
     static bool initialised = false;
-    if (!initialised) ASSERT_TRUE(initialised = ZORVI_Initialize());
+    if (!initialised) {
+      ASSERT_TRUE(initialised = ZORVI_Initialize());
+    }
     fronttest::ResetFront();
     ASSERT_TRUE(plat::Init(0, nullptr));
-    if (!plat::HasMainWindow()) ASSERT_TRUE(CreateMainWindow());
+    if (!plat::HasMainWindow()) {
+      ASSERT_TRUE(CreateMainWindow());
+    }
     eoptions = 0;
     UsrInputType[1] = SI_ZAPPER;
     // A white box over columns 96-159, lines 80-119; the game keeps "light seen" at $12 and
@@ -110,7 +114,7 @@ TEST_F(FrontZapper, ClickReachesTheGunInFullScreen) {
   for (const Mode &md : modes) {
     for (bool clipped : {false, true}) {
       clip = clipped;
-      eoptions = clipped ? EO_CLIPSIDES : 0;  // the picture then starts at column 8
+      eoptions = clipped ? uint32(EO_CLIPSIDES) : 0u;  // the picture then starts at column 8
       vmod = 0;
       vmodes[0] = vmdef{md.x, md.y, 32, md.flags, md.xs, md.ys, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
       ASSERT_EQ(SetVideoMode(1), 1);
