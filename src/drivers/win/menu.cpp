@@ -15,7 +15,12 @@
 #include "hostinput.h"
 #include "hostsvc.h"
 #include "frontstate.h"
-#include "dialogs.h"
+#include "dlg_cheat.h"
+#include "dlg_config.h"
+#include "dlg_input.h"
+#include "dlg_msglog.h"
+#include "dlg_sound.h"
+#include "dlg_video.h"
 #include "display.h"
 #include "soundout.h"
 #include "window.h"
@@ -373,6 +378,15 @@ void MenuCommand(int id) {
       StopSound();
       ShowAboutBox();
       break;
-    default: DialogCommand(id); break;
+    case MENU_TIMING: ConfigTiming(); break;
+    case MENU_GUI: ConfigGUI(); break;
+    case MENU_DIRECTORIES: ConfigDirectories(); break;
+    case MENU_PALETTE: ConfigPalette(); break;
+    case MENU_SOUND: ConfigSound(); break;
+    case MENU_VIDEO: ConfigVideo(); break;
+    case MENU_INPUT: ConfigInput(); break;
+    case MENU_CHEATS: ConfigAddCheat(); break;
+    case MENU_MSGLOG: MakeLogWindow(); break;
+    default: break;
   }
 }

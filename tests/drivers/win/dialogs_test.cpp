@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include "configtab.h"
-#include "dialogs.h"
 #include "dlg_config.h"
 #include "dlg_msglog.h"
 #include "dlg_sound.h"
