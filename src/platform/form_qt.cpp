@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -44,6 +46,11 @@ class FormDialog : public QDialog {
   bool closing = false;
 
   FormDialog(int h, FormHandler fn) : handle(h), handler(fn) {}
+  ~FormDialog() override {
+    if (keyfn) qApp->removeEventFilter(this);
+    auto it = forms.find(handle);
+    if (it != forms.end() && it->second == this) forms.erase(it);
+  }
 
   void Send(int id, FormEv ev) {
     if (handler) handler(handle, id, ev);
@@ -247,12 +254,20 @@ void RunForm(const char *caption, const std::vector<FormItem> &items, FormHandle
              void (*init)(int form)) {
   FormDialog *d = Build(caption, items, handler);
   int h = d->handle;
+  // Owned by the main window: shown over it, centred on it.
+  for (QWidget *w : QApplication::topLevelWidgets()) {
+    if (qobject_cast<QMainWindow *>(w)) {
+      d->setParent(w, d->windowFlags() | Qt::Dialog);
+      break;
+    }
+  }
   d->setModal(true);
   d->setAttribute(Qt::WA_DeleteOnClose, false);
+  QPointer<FormDialog> alive(d);
   if (init) init(h);
   if (formhook && Find(h)) formhook(h, caption);
   if (Find(h)) d->exec();
-  delete d;
+  delete alive.data();  // null when the main window took it along
 }
 
 int OpenForm(const char *caption, const std::vector<FormItem> &items, FormHandler handler,
