@@ -86,7 +86,9 @@ TEST(MMC5Sound, JoinsAtFirstWriteAndShortPeriodsAreSilent) {
     apu::Frame(apu::FrameCycles(0, false));
     const std::vector<uint32> v = Levels();
     EXPECT_EQ(*std::max_element(v.begin(), v.end()), c.on ? 15u * 256 : 0u) << c.wl;
-    if (c.on && c.wl == 7) EXPECT_NEAR(HighShare(v), 0.75, 0.01);
+    if (c.on && c.wl == 7) {
+      EXPECT_NEAR(HighShare(v), 0.75, 0.01);
+    }
   }
   Mapper5_SW(0x5015, 0x00);
   Mapper5_SW(0x5015, 0x01);

@@ -11,9 +11,11 @@
 
 #include "config.h"
 #include "corecalls.h"
+#include "debug/debugger.h"
 #include "driver.h"
 #include "hostinput.h"
 #include "hostsvc.h"
+#include "ppuview/ppuview.h"
 #include "frontstate.h"
 #include "dlg_cheat.h"
 #include "dlg_config.h"
@@ -110,8 +112,6 @@ static void SetText(int id, const char *text) {
 bool CommandAvailable(int id) {
   switch (id) {
     // Their windows and dialogs come with later parts of the program.
-    case MENU_DEBUGGER:
-    case MENU_PPUVIEW:
     case MENU_NETPLAY: return false;
     default: return true;
   }
@@ -220,6 +220,7 @@ void MenuInit(void) {
 }
 
 int ALoad(const char *path) {
+  if (DebugRefuseAtStop()) return 0;
   BeginErrorGroup();  // the loader's reason and the general failure: one box
   int loaded = LoadGame(path);
   EndErrorGroup();
@@ -259,6 +260,7 @@ static const std::vector<plat::FileFilter> gamefilters = {
 };
 
 void LoadNewGamey(const char *initdir) {
+  if (DebugRefuseAtStop()) return;
   std::string start = initdir ? initdir : (gfsdir ? gfsdir : "");
   bool fromgfs = initdir == nullptr;
   std::string path = plat::OpenFileDialog("Zorvane Open File...", gamefilters, start.c_str(), true);
@@ -286,12 +288,17 @@ void SaveStateAs(void) {
   size_t base = name.find_last_of('/');
   base = base == std::string::npos ? 0 : base + 1;
   if (name.find('.', base) == std::string::npos) name += kStateExt;
+  DebugStateBegin();
   ZORVI_SaveState(name.c_str());
+  DebugStateEnd();
 }
 
 void LoadStateFrom(void) {
   std::string name = plat::OpenFileDialog("Load State From...", statefilters, nullptr, true);
-  if (!name.empty()) ZORVI_LoadState(name.c_str());
+  if (name.empty()) return;
+  DebugStateBegin();
+  ZORVI_LoadState(name.c_str());
+  DebugStateEnd();
 }
 
 void CloseWave(void) {
@@ -317,7 +324,8 @@ void ShowAboutBox(void) {
 }
 
 static void CloseGameCommand(void) {
-  if (!GI) return;
+  if (!GI || DebugRefuseAtStop()) return;
+  KillDebugger();
   ZORVI_CloseGame();
   GI = nullptr;
   RedoMenuGI(0);
@@ -354,8 +362,10 @@ void MenuCommand(int id) {
       if (GI) ZORVI_ResetNES();
       break;
     case MENU_POWER:
-      if (GI) ZORVI_PowerNES();
+      if (GI && !DebugRefuseAtStop()) ZORVI_PowerNES();
       break;
+    case MENU_DEBUGGER: BeginDSeq(); break;
+    case MENU_PPUVIEW: DoPPUView(); break;
     case MENU_HIDEMENU: ToggleHideMenu(); break;
     case MENU_BGRUN:
       eoptions ^= EO_BGRUN;

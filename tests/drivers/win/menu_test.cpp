@@ -91,10 +91,11 @@ TEST_F(FrontMenu, GreyingWithAndWithoutAGame) {
   RedoMenuGI(0);
   for (int id : gameitems) EXPECT_FALSE(MenuState(id).enabled) << id;
   // Always there.
-  for (int id : {MENU_OPEN, MENU_EXIT, MENU_HIDEMENU, MENU_BGRUN, MENU_GENIE, MENU_PAL, MENU_ABOUT})
+  for (int id : {MENU_OPEN, MENU_EXIT, MENU_HIDEMENU, MENU_BGRUN, MENU_GENIE, MENU_PAL, MENU_ABOUT,
+                 MENU_PPUVIEW})
     EXPECT_TRUE(MenuState(id).enabled) << id;
   // Their dialogs and windows are not in this build.
-  for (int id : {MENU_DEBUGGER, MENU_PPUVIEW, MENU_NETPLAY})
+  for (int id : {MENU_NETPLAY})
     EXPECT_FALSE(MenuState(id).enabled) << id;
   // The configuration dialogs and the message log are always there.
   for (int id : {MENU_DIRECTORIES, MENU_GUI, MENU_PALETTE, MENU_TIMING, MENU_MSGLOG, MENU_SOUND,
