@@ -67,29 +67,6 @@ static void FreeMemWrap(MEMWRAP *m) {
   ZORV_free(m);
 }
 
-// Room for at least need bytes; the capacity doubles so that growing byte by byte stays cheap.
-static bool Reserve(MEMWRAP *m, uint32 need) {
-  if (need <= m->capacity) return true;
-  if (need > ZORV_MEMFILE_MAX) return false;
-  uint32 cap = m->capacity < 0x10000 ? 0x10000 : m->capacity;
-  while (cap < need) cap = cap > ZORV_MEMFILE_MAX / 2 ? ZORV_MEMFILE_MAX : cap * 2;
-  uint8 *data = static_cast<uint8 *>(ZORV_malloc(cap));
-  if (!data) return false;
-  if (m->size) std::memcpy(data, m->data, m->size);
-  ZORV_free(m->data);
-  m->data = data;
-  m->capacity = cap;
-  return true;
-}
-
-bool ZORV_MemWrapGrow(MEMWRAP *m, uint32 newsize) {
-  if (newsize <= m->size) return true;
-  if (!Reserve(m, newsize)) return false;
-  std::memset(m->data + m->size, 0, newsize - m->size);
-  m->size = newsize;
-  return true;
-}
-
 // Reads up to len bytes from a source: the count, 0 at its end, -1 on an error.
 typedef int (*ChunkReader)(void *src, uint8 *buf, uint32 len);
 
@@ -99,7 +76,7 @@ typedef int (*ChunkReader)(void *src, uint8 *buf, uint32 len);
 static MEMWRAP *ReadWhole(ChunkReader read, void *src, uint32 hint) {
   MEMWRAP *m = NewMemWrap();
   if (!m) return nullptr;
-  if (hint && !Reserve(m, hint < ZORV_MEMFILE_MAX ? hint : ZORV_MEMFILE_MAX)) goto fail;
+  if (hint && !ZORV_MemWrapReserve(m, hint < ZORV_MEMFILE_MAX ? hint : ZORV_MEMFILE_MAX)) goto fail;
   for (;;) {
     if (m->size == m->capacity) {
       if (m->size == ZORV_MEMFILE_MAX) {
@@ -107,7 +84,7 @@ static MEMWRAP *ReadWhole(ChunkReader read, void *src, uint32 hint) {
         if (read(src, &extra, 1) != 0) goto fail;  // larger than allowed, or an error
         return m;
       }
-      if (!Reserve(m, m->size + 1)) goto fail;
+      if (!ZORV_MemWrapReserve(m, m->size + 1)) goto fail;
     }
     int n = read(src, m->data + m->size, m->capacity - m->size);
     if (n < 0) goto fail;

@@ -6,9 +6,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include "memwrap.h"
 #include "types.h"
 
-enum : uint32 { ZORV_MEMFILE_MAX = 64u << 20 };
 
 enum ZorvFileType : uint32 {
   ZORVF_PLAIN = 0,    // stdio stream
@@ -22,13 +22,6 @@ struct ZORVFILE {
   uint32 type;  // ZorvFileType
 };
 
-// An in-memory file; data holds capacity bytes of which size are valid.
-struct MEMWRAP {
-  uint8 *data;
-  uint32 size;
-  uint32 location;  // read position, 0 <= location <= size
-  uint32 capacity;
-};
 
 // Null when the file cannot be opened or read (the caller reports it), also when path is no
 // regular file. ipsfn names a patch
@@ -65,7 +58,3 @@ ZorvFileKind ZORV_FileKind(const char *fn);
 // fn open for reading ("rb"), or null: missing (silently) or no regular file (with a message
 // in the log, and then ignored).
 FILE *ZORV_OpenSideFile(const char *fn);
-
-// Extends m to newsize bytes (at most ZORV_MEMFILE_MAX), zero-filling the new ones; false
-// when memory runs out. A smaller newsize changes nothing.
-bool ZORV_MemWrapGrow(MEMWRAP *m, uint32 newsize);

@@ -21,6 +21,10 @@
 #include "general.h"
 #include "git.h"
 #include "input.h"
+#include "mappers/mmc5snd.h"
+#include "mappers/n106snd.h"
+#include "mappers/s5bsnd.h"
+#include "mappers/vrc6snd.h"
 #include "memory.h"
 #include "message.h"
 #include "ppu.h"
@@ -71,9 +75,9 @@ struct Chip {
   void (*init)(void);
 };
 constexpr Chip kChips[] = {
-    {kChipVRC6, "Konami VRCVI", nullptr},   {kChipVRC7, "Konami VRCVII", NSFVRC7_Init},
-    {kChipFDS, "Nintendo FDS", nullptr},    {kChipMMC5, "Nintendo MMC5", nullptr},
-    {kChipN106, "Namco 106", nullptr},      {kChip5B, "Sunsoft FME-07", nullptr},
+    {kChipVRC6, "Konami VRCVI", NSFVRC6_Init}, {kChipVRC7, "Konami VRCVII", NSFVRC7_Init},
+    {kChipFDS, "Nintendo FDS", nullptr},       {kChipMMC5, "Nintendo MMC5", NSFMMC5_Init},
+    {kChipN106, "Namco 106", NSFN106_Init},    {kChip5B, "Sunsoft FME-07", NSFAY_Init},
 };
 
 // The driver; the operands of the two JSRs are the file's init and play addresses.

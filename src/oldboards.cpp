@@ -14,7 +14,7 @@
 #include "cart.h"
 #include "cheat.h"
 #include "git.h"
-#include "ines.h"
+#include "inescart.h"
 #include "message.h"
 #include "ppu.h"
 #include "state.h"
@@ -54,9 +54,9 @@ constexpr OldBoard kOldBoards[] = {
     {18, Mapper18_init},
     {21, Mapper21_init},
     {22, Mapper22_init},
-    {24, nullptr},   // Mapper24_init
+    {24, Mapper24_init},
     {25, Mapper25_init},
-    {26, nullptr},   // Mapper26_init
+    {26, Mapper26_init},
     {27, Mapper27_init},
     {32, Mapper32_init},
     {33, Mapper33_init},
@@ -74,7 +74,7 @@ constexpr OldBoard kOldBoards[] = {
     {64, Mapper64_init},
     {65, Mapper65_init},
     {67, Mapper67_init},
-    {69, nullptr},   // Mapper69_init
+    {69, Mapper69_init},
     {71, Mapper71_init},
     {72, Mapper72_init},
     {73, Mapper73_init},

@@ -73,10 +73,10 @@ constexpr BoardRow bmap[] = {
     {"SA-NROM", nullptr, 0},                 // TCA01_Init
     {"ANROM", ANROM_Init, 0},
     {"HKROM", HKROM_Init, 0},
-    {"EWROM", nullptr, 0},                   // EWROM_Init
-    {"EKROM", nullptr, 0},                   // EKROM_Init
-    {"ELROM", nullptr, 0},                   // ELROM_Init
-    {"ETROM", nullptr, 0},                   // ETROM_Init
+    {"EWROM", EWROM_Init, 0},
+    {"EKROM", EKROM_Init, 0},
+    {"ELROM", ELROM_Init, 0},
+    {"ETROM", ETROM_Init, 0},
     {"SAROM", SAROM_Init, 0},
     {"SBROM", SBROM_Init, 0},
     {"SCROM", SCROM_Init, 0},

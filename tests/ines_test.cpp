@@ -247,8 +247,7 @@ TEST_F(INES, Board24NeverFourScreen) {
   EXPECT_EQ(boardbench::View().substr(boardbench::View().size() - 4), "0011");
   EXPECT_NE(testhost::messages.find("Mirroring should be set to \"Horizontal\".  \n"),
             std::string::npos);
-  ASSERT_EQ(testhost::errors.size(), 1u);
-  EXPECT_EQ(testhost::errors[0], "iNES mapper #24 is not supported at all.");
+  EXPECT_TRUE(testhost::errors.empty()) << "the VRC6 board runs it";
 }
 
 // CheckHInfo on its own, keyed by CRC and by MD5 bytes 8-15.

@@ -13,14 +13,7 @@ namespace {
 
 struct PpuFixture : pprom::Test {};
 
-std::string FrameDigest() {
-  md5_context c;
-  uint8 d[16];
-  md5_starts(&c);
-  md5_update(&c, XBuf, 256 * 240);
-  md5_finish(&c, d);
-  return md5_asciistr(d);
-}
+using pprom::FrameDigest;
 
 uint8 Px(int x, int y) { return XBuf[y * 256 + x]; }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include "bus.h"
+#include "md5.h"
 #include "driver.h"
 #include "ppu.h"
 #include "video.h"
@@ -26,6 +27,16 @@ inline bool Load(const std::string &path) {
   if (!ZORVI_LoadGame(path.c_str())) return false;
   MapWram();
   return true;
+}
+
+// The MD5 digest of the whole frame buffer, as text.
+inline std::string FrameDigest() {
+  md5_context c;
+  uint8 d[16];
+  md5_starts(&c);
+  md5_update(&c, XBuf, 256 * 240);
+  md5_finish(&c, d);
+  return md5_asciistr(d);
 }
 
 inline void Frames(int n) {

@@ -7,6 +7,7 @@
 #include "driver.h"
 #include "runner.h"
 #include "soundharness.h"
+#include "soundlog.h"
 #include "tempdir.h"
 #include "testhost.h"
 #include "wave.h"
@@ -19,63 +20,14 @@ struct RomCase {
   uint32 rate;
 };
 
-class SoundRom : public ::testing::TestWithParam<RomCase> {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(ZORVI_Initialize(), 1);
-    testhost::Clear();
-  }
-  void TearDown() override {
-    ZORVI_EndWaveRecord();
-    ZORVI_CloseGame();
-    ZORVI_Sound(0);
-    ZORVI_Kill();
-  }
-};
-
-uint32 Get32(const std::string &b, size_t o) {
-  return uint8(b[o]) | (uint8(b[o + 1]) << 8) | (uint8(b[o + 2]) << 16) | (uint32(uint8(b[o + 3])) << 24);
-}
-
-// Emulates `frames` frames with the sound log on; returns the logged samples, checking the file.
-std::vector<int32> Logged(const RomCase &c, int frames, size_t *emitted) {
-  testhost::TempDir dir;
-  const std::string fn = dir / "tone.wav";
-  ZORVI_Sound(static_cast<int>(c.rate));
-  ZORVI_SetSoundQuality(c.q);
-  // Fixture names without an extension are cartridge images.
-  std::string path = std::string(ZORV_FIXTURE_DIR) + "/" + c.rom;
-  if (path.find('.', path.rfind('/')) == std::string::npos) path += ".nes";
-  EXPECT_TRUE(runner::Load(path.c_str())) << path;
-  EXPECT_EQ(ZORVI_BeginWaveRecord(fn.c_str()), 1);
-  *emitted = 0;
-  for (int i = 0; i < frames; i++) {
-    uint8 *gfx;
-    int32 *sound;
-    int32 n = 0;
-    ZORVI_Emulate(&gfx, &sound, &n, 0);
-    *emitted += n;
-  }
-  EXPECT_EQ(ZORVI_EndWaveRecord(), 1);
-  const std::string b = testhost::ReadFile(fn);
-  std::vector<int32> s;
-  if (b.size() < 44 || b.compare(0, 4, "RIFF") || b.compare(8, 8, "WAVEfmt ") || b.compare(36, 4, "data")) {
-    ADD_FAILURE() << "not a RIFF WAVE file";
-    return s;
-  }
-  EXPECT_EQ(Get32(b, 4), b.size() - 8);
-  EXPECT_EQ(Get32(b, 24), c.rate);
-  EXPECT_EQ(Get32(b, 40), b.size() - 44);
-  for (size_t o = 44; o + 1 < b.size(); o += 2) s.push_back(int16(uint8(b[o]) | (uint8(b[o + 1]) << 8)));
-  return s;
-}
+class SoundRom : public soundlog::LogTest<RomCase> {};
 
 }  // namespace
 
 TEST_P(SoundRom, ToneInTheLog) {
   const RomCase c = GetParam();
   size_t emitted = 0;
-  std::vector<int32> s = Logged(c, 60, &emitted);
+  std::vector<int32> s = soundlog::Logged(c.rom, c.q, c.rate, 60, &emitted);
   ASSERT_EQ(s.size(), emitted);
   s.erase(s.begin(), s.begin() + std::min<size_t>(s.size(), c.rate / 6));  // settling
   ASSERT_GT(apu::Rms(s), 1000.0);
@@ -104,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RomCase{"vrc7_tone", 2, 48000}, RomCase{"nsf_tone.nsf", 0, 44100},
                       RomCase{"nsf_tone.nsf", 1, 48000}, RomCase{"nsf_tone.nsf", 2, 44100},
                       RomCase{"nsf_vrc7.nsf", 0, 48000}, RomCase{"nsf_vrc7.nsf", 1, 44100},
-                      RomCase{"nsf_vrc7.nsf", 2, 48000}),
+                      RomCase{"nsf_vrc7.nsf", 2, 48000}, RomCase{"nsf_vrc6.nsf", 0, 44100},
+                      RomCase{"nsf_vrc6.nsf", 1, 48000}, RomCase{"nsf_mmc5.nsf", 0, 48000},
+                      RomCase{"nsf_mmc5.nsf", 1, 44100}, RomCase{"nsf_5b.nsf", 0, 44100},
+                      RomCase{"nsf_5b.nsf", 1, 48000}, RomCase{"nsf_n106.nsf", 0, 48000},
+                      RomCase{"nsf_n106.nsf", 1, 44100}),
     [](const ::testing::TestParamInfo<RomCase> &i) {
       char name[64];
       std::snprintf(name, sizeof(name), "%s_q%d_%u", i.param.rom, i.param.q, i.param.rate);

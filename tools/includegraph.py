@@ -26,10 +26,6 @@ CORE_CYCLES = [
     # The chips call each other: the processor and its bus, the sound unit and its output filter,
     # the picture unit and the cartridge layer it fetches through.
     {"x6502", "bus", "sound", "filter", "ppu", "cart"},
-    # The game-file layer applies IPS patches to the in-memory file it owns.
-    {"file", "ips"},
-    # The iNES loader hands the older boards its header; their power-on is its default board.
-    {"ines", "oldboards"},
 ]
 
 # Front-end layers, lowest first: a module includes only modules of its own or a lower layer.

@@ -35,3 +35,12 @@ void UNLT230_Init(CartInfo *info);
 // Bandai FCG boards (bandai.cpp).
 void Mapper16_Init(CartInfo *info);
 void Mapper153_Init(CartInfo *info);
+
+// Boards with their own sound: MMC5 (mmc5.cpp) and Namco 106 (n106.cpp).
+void Mapper5_Init(CartInfo *info);
+void ETROM_Init(CartInfo *info);
+void ELROM_Init(CartInfo *info);
+void EWROM_Init(CartInfo *info);
+void EKROM_Init(CartInfo *info);
+void Mapper19_Init(CartInfo *info);
+void Mapper210_Init(CartInfo *info);

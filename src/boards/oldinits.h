@@ -84,3 +84,7 @@ void Mapper246_init(void);
 void Mapper64_init(void);
 // Konami VRC7 (vrc7.cpp).
 void Mapper85_init(void);
+// Konami VRC6 (vrc6.cpp) and Sunsoft FME-7 with the 5B (fme7.cpp).
+void Mapper24_init(void);
+void Mapper26_init(void);
+void Mapper69_init(void);

@@ -189,9 +189,41 @@ std::string View() {
   return s;
 }
 
+static int benchline;  // the next line the line steps run
+
+std::string Do(const Step &s) {
+  char b[8];
+  if (s.addr & kRead) {
+    const uint32 A = s.addr & 0xFFFF;
+    std::snprintf(b, sizeof b, "[%02x]", ARead[A](A));
+    return b;
+  }
+  switch (s.addr) {
+    case kCycles:
+      for (int n = 0; n < s.value; n++)
+        if (MapIRQHook) MapIRQHook(1);
+      break;
+    case kLines:
+      for (int n = 0; n < s.value; n++) {
+        if (MMC5Hack && MMC5_hb) MMC5_hb(benchline);
+        if (GameHBIRQHook) GameHBIRQHook();
+        benchline = benchline >= 240 ? 0 : benchline + 1;
+      }
+      break;
+    case kIrq:
+      break;
+    default:
+      Write(s.addr, s.value);
+      return "";
+  }
+  return (X.IRQlow & ZORV_IQEXT) ? "1" : "0";
+}
+
 static void RunRow(const Row &r) {
-  for (const Step &w : r.writes) Write(w.addr, w.value);
-  EXPECT_EQ(View(), r.expect) << r.what;
+  std::string trace;
+  benchline = 0;
+  for (const Step &w : r.writes) trace += Do(w);
+  EXPECT_EQ(View() + (trace.empty() ? "" : " T:" + trace), r.expect) << r.what;
   Close();
 }
 

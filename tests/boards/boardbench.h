@@ -69,6 +69,20 @@ struct Step {
   uint8 value;
 };
 
+// Steps beyond bus writes, for boards with counters and read-back registers. Each appends to the
+// row's trace, which RunTable compares as View() + " T:" + trace when a row has one:
+//   {kCycles, n}  n CPU cycles through the board's cycle hook, one at a time; then the IRQ line
+//   {kLines, n}   n lines through the board's line hooks (the MMC5's line counter at lines
+//                 0-239 and 240, then GameHBIRQHook), from line 0 of each row; then the IRQ line
+//   {kRead | A}   a read of A (with its side effects), as "[xx]"
+//   {kIrq}        the IRQ line, as "1" or "0"
+inline constexpr uint32 kCycles = 0x10000;
+inline constexpr uint32 kLines = 0x10001;
+inline constexpr uint32 kIrq = 0x10002;
+inline constexpr uint32 kRead = 0x20000;
+// Runs one step; returns what it appends to the trace.
+std::string Do(const Step &s);
+
 struct Row {
   const char *what;
   Rom rom;
