@@ -85,7 +85,7 @@ ZORV_VECTOR_CLONES static void Dot2(const double *c, const double *s, uint32 n, 
 }
 
 // The input is converted to double a window at a time, so the copy stays small.
-static constexpr uint32 kWindow = 8192;
+static constexpr uint32 kWindow = 2048;
 static double window[kWindow];
 
 int32 FirDecimate(const int32 *in, int32 *out, uint32 inlen) {
