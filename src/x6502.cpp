@@ -102,7 +102,7 @@ static inline void ChargeOpcode(uint8 op) {
 static inline uint8 BusRead(uint32 A) {
   const readfunc h = ARead[A];
   uint8 v;
-  if (ZORV_LIKELY(h == CartBR)) {
+  if (h == CartBR) {
     const uint8 *p = Page[A >> 11];
     v = ZORV_LIKELY(p != nullptr) ? p[A] : X.DB;  // an unmapped page floats
   } else {
