@@ -173,10 +173,11 @@ static inline uint8 HookRead(uint32 A) {
   return v;
 }
 
+// The trial pass never writes, even when a stop inside it has taken the hooks away.
 static inline void HookWrite(uint32 A, uint8 V) {
   if (X.WriteHook)
     X.WriteHook(&X, A, V);
-  else
+  else if (!X.preexec)
     BWrite[A](A, V);
 }
 

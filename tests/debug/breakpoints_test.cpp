@@ -77,6 +77,32 @@ TEST_F(Breakpoints, WriteBreakpointStopsBeforeTheWrite) {
   EXPECT_EQ(RAM[0x300], 0x12) << "the real pass writes, once";
 }
 
+// A stop that removes the last breakpoint (and with it the access hooks) half way through the
+// trial pass: the rest of the trial still writes nothing, so INC adds one, not two.
+uint8 at301;
+int afterinc;
+void DeleteAll(X6502 *, int, uint32) {
+  at301 = RAM[0x301];
+  while (ZORVI_DeleteBreakPoint(0)) {
+  }
+}
+void AfterInc(X6502 *x) {
+  if (x->PC == 0x8011 && afterinc < 0) afterinc = RAM[0x301];
+}
+
+TEST_F(Breakpoints, HooksRemovedInTheTrialPassWriteNothing) {
+  afterinc = -1;
+  ASSERT_EQ(ZORVI_AddBreakPoint(BPT_WRITE, 0x0301, 0x0301, DeleteAll), 1);
+  ZORVI_SetCPUCallback(AfterInc);
+  Frames(1);  // the first INC $0301: its first write stops, its second goes on without hooks
+  int type;
+  uint32 a1, a2;
+  BPHandler h;
+  EXPECT_EQ(ZORVI_GetBreakPoint(0, &type, &a1, &a2, &h), 0);
+  ASSERT_GE(afterinc, 0);
+  EXPECT_EQ(afterinc, uint8(at301 + 1));
+}
+
 TEST_F(Breakpoints, ReadOfStatusHasNoSideEffectInTheTrial) {
   ASSERT_EQ(ZORVI_AddBreakPoint(BPT_READ, 0x2002, 0x2002, [](X6502 *x, int t, uint32 A) {
               Record(x, t, A);

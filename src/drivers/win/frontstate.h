@@ -73,6 +73,7 @@ struct MainCalls {
   void (*refreshlines)(void);    // RefreshRenderedLines
   void (*modechanging)(void);    // before the display is rebuilt (the sound is silenced)
   void (*modechanged)(int fs);   // after: the window's size and the pointing devices follow
+  int (*blockingcheck)(void);    // BlockingCheck: every pending event handled; 0 when exiting
 };
 extern const MainCalls maincalls;
 

@@ -13,6 +13,7 @@
 #include "args.h"
 #include "configtab.h"
 #include "corecalls.h"
+#include "debug/debugger.h"
 #include "driver.h"
 #include "events.h"
 #include "general.h"
@@ -22,6 +23,7 @@
 #include "message.h"
 #include "msglog.h"
 #include "plat.h"
+#include "ppuview/ppuview.h"
 #include "display.h"
 #include "sound.h"
 #include "soundout.h"
@@ -80,14 +82,19 @@ static void MainExit(void) {
   EndProgram();
 }
 
+static void CloseForExit(void) {
+  if (!GI) return;
+  KillDebugger();
+  ZORVI_CloseGame();
+  GI = nullptr;
+  RedoMenuGI(0);
+}
+
 static void MainEndProgram(void) {
   if (exiting) return;
   exiting = 1;
-  if (GI) {
-    ZORVI_CloseGame();
-    GI = nullptr;
-    RedoMenuGI(0);
-  }
+  // At a debugger stop the game closes once the processor has left the waiting instruction.
+  if (!DebuggerHoldsGame()) CloseForExit();
 }
 
 void DoPriority(void) {
@@ -179,13 +186,16 @@ static void MainModeChanged(int fs) {
 }
 
 const MainCalls maincalls = {MainUpdateWindow, MainExit,         MainEndProgram,
-                             MainRefreshLines, MainModeChanging, MainModeChanged};
+                             MainRefreshLines, MainModeChanging, MainModeChanged,
+                             BlockingCheck};
 
 void ZORVD_Update(uint8 *XBuf, int32 *Buffer, int Count) {
   if (Count > 0 && Buffer) SoundStep(XBuf, Buffer, Count);
   else ThrottleStep(XBuf);
   UpdateZORVWindow();
+  UpdateDebugger();
   ZORVD_UpdateInput();
+  PPUViewDoBlit();
 }
 
 void ZORVD_UpdateInput(void) {
@@ -221,6 +231,7 @@ static void RunGames(void) {
     ZORVI_Emulate(&gfx, &sound, &ssize, 0);
     xbsave = gfx;
     ZORVD_Update(gfx, sound, ssize);
+    if (exiting) CloseForExit();
   }
   if (ran) {
     xbsave = nullptr;
@@ -292,6 +303,7 @@ int ZorvMain(int argc, char *argv[]) {
 
   while (!exiting) {
     UpdateZORVWindow();
+    UpdateDebugger();
     RunGames();
     if (!exiting) plat::SleepMs(static_cast<unsigned>(zorv_idlesleep));
   }

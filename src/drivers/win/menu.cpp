@@ -11,9 +11,11 @@
 
 #include "config.h"
 #include "corecalls.h"
+#include "debug/debugger.h"
 #include "driver.h"
 #include "hostinput.h"
 #include "hostsvc.h"
+#include "ppuview/ppuview.h"
 #include "frontstate.h"
 #include "display.h"
 #include "soundout.h"
@@ -105,8 +107,6 @@ bool CommandAvailable(int id) {
   switch (id) {
     // Their windows and dialogs come with later parts of the program.
     case MENU_CHEATS:
-    case MENU_DEBUGGER:
-    case MENU_PPUVIEW:
     case MENU_DIRECTORIES:
     case MENU_INPUT:
     case MENU_TIMING:
@@ -223,6 +223,7 @@ void MenuInit(void) {
 }
 
 int ALoad(const char *path) {
+  if (DebugRefuseAtStop()) return 0;
   BeginErrorGroup();  // the loader's reason and the general failure: one box
   int loaded = LoadGame(path);
   EndErrorGroup();
@@ -262,6 +263,7 @@ static const std::vector<plat::FileFilter> gamefilters = {
 };
 
 void LoadNewGamey(const char *initdir) {
+  if (DebugRefuseAtStop()) return;
   std::string start = initdir ? initdir : (gfsdir ? gfsdir : "");
   bool fromgfs = initdir == nullptr;
   std::string path = plat::OpenFileDialog("Zorvane Open File...", gamefilters, start.c_str(), true);
@@ -289,12 +291,17 @@ void SaveStateAs(void) {
   size_t base = name.find_last_of('/');
   base = base == std::string::npos ? 0 : base + 1;
   if (name.find('.', base) == std::string::npos) name += kStateExt;
+  DebugStateBegin();
   ZORVI_SaveState(name.c_str());
+  DebugStateEnd();
 }
 
 void LoadStateFrom(void) {
   std::string name = plat::OpenFileDialog("Load State From...", statefilters, nullptr, true);
-  if (!name.empty()) ZORVI_LoadState(name.c_str());
+  if (name.empty()) return;
+  DebugStateBegin();
+  ZORVI_LoadState(name.c_str());
+  DebugStateEnd();
 }
 
 void CloseWave(void) {
@@ -320,7 +327,8 @@ void ShowAboutBox(void) {
 }
 
 static void CloseGameCommand(void) {
-  if (!GI) return;
+  if (!GI || DebugRefuseAtStop()) return;
+  KillDebugger();
   ZORVI_CloseGame();
   GI = nullptr;
   RedoMenuGI(0);
@@ -357,8 +365,10 @@ void MenuCommand(int id) {
       if (GI) ZORVI_ResetNES();
       break;
     case MENU_POWER:
-      if (GI) ZORVI_PowerNES();
+      if (GI && !DebugRefuseAtStop()) ZORVI_PowerNES();
       break;
+    case MENU_DEBUGGER: BeginDSeq(); break;
+    case MENU_PPUVIEW: DoPPUView(); break;
     case MENU_HIDEMENU: ToggleHideMenu(); break;
     case MENU_BGRUN:
       eoptions ^= EO_BGRUN;

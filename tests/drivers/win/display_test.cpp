@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "display.h"
 #include "configtab.h"
@@ -560,6 +561,20 @@ TEST(FrontFitPicture, ModeOnTheScreen) {
 }
 
 
+// Pumps until the window manager has stopped moving the window (its geometry the same for
+// 100 ms), at most two seconds: a loaded desktop takes its time.
+void Settle(QWidget *w) {
+  QRect last = w->geometry();
+  for (int stable = 0, t = 0; stable < 5 && t < 100; t++) {
+    plat::Pump();
+    usleep(20000);
+    plat::Pump();
+    const QRect now = w->geometry();
+    stable = now == last ? stable + 1 : 0;
+    last = now;
+  }
+}
+
 plat::Event AltEnter() {
   plat::Event ev{plat::EventType::KeyDown};
   ev.key = plat::Key::Enter;
@@ -592,16 +607,16 @@ TEST_F(FrontVideo, AltEnterTwiceRestoresTheWindow) {
     ASSERT_EQ(SetVideoMode(0), 1);
     if (menuhidden) ToggleHideMenu();
     w->move(120, 90);
-    plat::Pump();
+    Settle(w);
     const QRect before = w->geometry();
     const bool menu = w->menuBar()->isVisible();
     EXPECT_EQ(menu, !menuhidden);
     AppWndProc(AltEnter());
-    plat::Pump();
+    Settle(w);
     EXPECT_EQ(fullscreen, 1);
     EXPECT_FALSE(w->menuBar()->isVisible());
     AppWndProc(AltEnter());
-    plat::Pump();
+    Settle(w);
     EXPECT_EQ(fullscreen, 0);
     EXPECT_EQ(w->geometry(), before) << menuhidden;
     EXPECT_EQ(w->menuBar()->isVisible(), menu) << menuhidden;

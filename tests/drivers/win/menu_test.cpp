@@ -91,10 +91,11 @@ TEST_F(FrontMenu, GreyingWithAndWithoutAGame) {
   RedoMenuGI(0);
   for (int id : gameitems) EXPECT_FALSE(MenuState(id).enabled) << id;
   // Always there.
-  for (int id : {MENU_OPEN, MENU_EXIT, MENU_HIDEMENU, MENU_BGRUN, MENU_GENIE, MENU_PAL, MENU_ABOUT})
+  for (int id : {MENU_OPEN, MENU_EXIT, MENU_HIDEMENU, MENU_BGRUN, MENU_GENIE, MENU_PAL, MENU_ABOUT,
+                 MENU_PPUVIEW})
     EXPECT_TRUE(MenuState(id).enabled) << id;
   // Their dialogs and windows are not in this build.
-  for (int id : {MENU_CHEATS, MENU_DEBUGGER, MENU_PPUVIEW, MENU_DIRECTORIES, MENU_GUI, MENU_INPUT,
+  for (int id : {MENU_CHEATS, MENU_DIRECTORIES, MENU_GUI, MENU_INPUT,
                  MENU_NETPLAY, MENU_PALETTE, MENU_SOUND, MENU_TIMING, MENU_VIDEO, MENU_MSGLOG})
     EXPECT_FALSE(MenuState(id).enabled) << id;
   EXPECT_TRUE(MenuState(MENU_LOGSOUND).enabled);
