@@ -96,8 +96,8 @@ constexpr OldBoard kOldBoards[] = {
     {151, Mapper151_init},
     {156, Mapper156_init},
     {157, Mapper157_init},
-    {166, nullptr},  // Mapper166_init
-    {167, nullptr},  // Mapper167_init
+    {166, Mapper166_init},
+    {167, Mapper167_init},
     {193, Mapper193_init},
     {201, Mapper201_init},
     {202, Mapper202_init},

@@ -56,21 +56,21 @@ struct BoardRow {
 // The boards by UNIF name. A row whose init is still null has no board yet and is reported as
 // not supported.
 constexpr BoardRow bmap[] = {
-    {"TC-U01-1.5M", nullptr, 0},             // TCU01_Init
-    {"Sachen-8259A", nullptr, 0},            // S8259A_Init
-    {"Sachen-8259B", nullptr, 0},            // S8259B_Init
-    {"Sachen-8259C", nullptr, 0},            // S8259C_Init
-    {"Sachen-8259D", nullptr, 0},            // S8259D_Init
-    {"Sachen-74LS374N", nullptr, 0},         // S74LS374N_Init
-    {"Sachen-74LS374NA", nullptr, 0},        // S74LS374NA_Init
-    {"SA-002", nullptr, 0},                  // TCU02_Init
-    {"SA-016-1M", nullptr, 0},               // SA0161M_Init
-    {"SA-72007", nullptr, 0},                // SA72007_Init
-    {"SA-72008", nullptr, 0},                // SA72008_Init
-    {"SA-009", nullptr, 0},                  // SA009_Init
-    {"SA-0036", nullptr, 0},                 // SA0036_Init
-    {"SA-0037", nullptr, 0},                 // SA0037_Init
-    {"SA-NROM", nullptr, 0},                 // TCA01_Init
+    {"TC-U01-1.5M", TCU01_Init, 0},
+    {"Sachen-8259A", S8259A_Init, 0},
+    {"Sachen-8259B", S8259B_Init, 0},
+    {"Sachen-8259C", S8259C_Init, 0},
+    {"Sachen-8259D", S8259D_Init, 0},
+    {"Sachen-74LS374N", S74LS374N_Init, 0},
+    {"Sachen-74LS374NA", S74LS374NA_Init, 0},
+    {"SA-002", TCU02_Init, 0},
+    {"SA-016-1M", SA0161M_Init, 0},
+    {"SA-72007", SA72007_Init, 0},
+    {"SA-72008", SA72008_Init, 0},
+    {"SA-009", SA009_Init, 0},
+    {"SA-0036", SA0036_Init, 0},
+    {"SA-0037", SA0037_Init, 0},
+    {"SA-NROM", TCA01_Init, 0},
     {"ANROM", ANROM_Init, 0},
     {"HKROM", HKROM_Init, 0},
     {"EWROM", EWROM_Init, 0},
@@ -98,7 +98,7 @@ constexpr BoardRow bmap[] = {
     {"TKSROM", TKSROM_Init, 0},
     {"TQROM", TQROM_Init, 0},
     {"TVROM", TLROM_Init, kFourScreen},
-    {"NTBROM", nullptr, 0},                  // Mapper68_Init
+    {"NTBROM", Mapper68_Init, 0},
     {"CPROM", CPROM_Init, kCHRRAM16},
     {"CNROM", CNROM_Init, 0},
     {"NROM", NROM_Init, 0},
@@ -109,45 +109,45 @@ constexpr BoardRow bmap[] = {
     {"MHROM", MHROM_Init, 0},
     {"UNROM", UNROM_Init, 0},
     {"SUNSOFT_UNROM", SUNSOFT_UNROM_Init, 0},
-    {"MARIO1-MALEE2", nullptr, 0},           // MALEE_Init
-    {"3D-BLOCK", nullptr, 0},                // UNL3DBlock_Init
-    {"SMB2J", nullptr, 0},                   // UNLSMB2J_Init
-    {"AX5705", nullptr, 0},                  // UNLAX5705_Init
-    {"CC-21", nullptr, 0},                   // UNLCC21_Init
+    {"MARIO1-MALEE2", MALEE_Init, 0},
+    {"3D-BLOCK", UNL3DBlock_Init, 0},
+    {"SMB2J", UNLSMB2J_Init, 0},
+    {"AX5705", UNLAX5705_Init, 0},
+    {"CC-21", UNLCC21_Init, 0},
     {"H2288", UNLH2288_Init, 0},
     {"KOF97", UNLKOF97_Init, 0},
     {"SL1632", UNLSL1632_Init, 0},
     {"SHERO", UNLSHeroes_Init, 0},
     {"8237", UNL8237_Init, 0},
-    {"8157", nullptr, 0},                    // UNL8157_Init
-    {"T-262", nullptr, 0},                   // BMCT262_Init
+    {"8157", UNL8157_Init, 0},
+    {"T-262", BMCT262_Init, 0},
     {"FK23C", BMCFK23C_Init, 0},
     {"A65AS", BMCA65AS_Init, 0},
-    {"C-N22M", nullptr, 0},                  // UNLCN22M_Init
-    {"EDU2000", nullptr, 0},                 // UNLEDU2000_Init
+    {"C-N22M", UNLCN22M_Init, 0},
+    {"EDU2000", UNLEDU2000_Init, 0},
     {"603-5052", UNL6035052_Init, 0},
-    {"N625092", nullptr, 0},                 // UNLN625092_Init
-    {"Supervision16in1", nullptr, 0},        // Supervision16_Init
-    {"NovelDiamond9999999in1", nullptr, 0},  // Novel_Init
+    {"N625092", UNLN625092_Init, 0},
+    {"Supervision16in1", Supervision16_Init, 0},
+    {"NovelDiamond9999999in1", Novel_Init, 0},
     {"Super24in1SC03", Super24_Init, 0},
-    {"42in1ResetSwitch", nullptr, 0},        // BMC42in1r_Init
-    {"64in1NoRepeat", nullptr, 0},           // BMC64in1nr_Init
-    {"13in1JY110", nullptr, 0},              // BMC13in1JY110_Init
-    {"70in1", nullptr, 0},                   // BMC70in1_Init
-    {"70in1B", nullptr, 0},                  // BMC70in1B_Init
-    {"D1038", nullptr, 0},                   // BMCD1038_Init
-    {"GK-192", nullptr, 0},                  // BMCGK192_Init
+    {"42in1ResetSwitch", BMC42in1r_Init, 0},
+    {"64in1NoRepeat", BMC64in1nr_Init, 0},
+    {"13in1JY110", BMC13in1JY110_Init, 0},
+    {"70in1", BMC70in1_Init, 0},
+    {"70in1B", BMC70in1B_Init, 0},
+    {"D1038", BMCD1038_Init, 0},
+    {"GK-192", BMCGK192_Init, 0},
     {"SuperHIK8in1", Mapper45_Init, 0},
-    {"22211", nullptr, 0},                   // UNL22211_Init
-    {"TF1201", nullptr, 0},                  // UNLTF1201_Init
-    {"GS-2004", nullptr, 0},                 // BMCGS2004_Init
-    {"KS7032", nullptr, 0},                  // UNLKS7032_Init
+    {"22211", UNL22211_Init, 0},
+    {"TF1201", UNLTF1201_Init, 0},
+    {"GS-2004", BMCGS2004_Init, 0},
+    {"KS7032", UNLKS7032_Init, 0},
     {"T-230", UNLT230_Init, 0},
-    {"190in1", nullptr, 0},                  // BMC190in1_Init
-    {"Ghostbusters63in1", nullptr, 0},       // BMCGhostbusters63in1_Init
-    {"DREAMTECH01", nullptr, 0},             // DreamTech01_Init
-    {"KONAMI-QTAI", nullptr, 0},             // Mapper190_Init
-    {"TEK90", nullptr, 0},                   // Mapper90_Init
+    {"190in1", BMC190in1_Init, 0},
+    {"Ghostbusters63in1", BMCGhostbusters63in1_Init, 0},
+    {"DREAMTECH01", DreamTech01_Init, 0},
+    {"KONAMI-QTAI", Mapper190_Init, 0},
+    {"TEK90", Mapper90_Init, 0},
 };
 
 // ---- Loader state ----

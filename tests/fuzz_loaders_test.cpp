@@ -427,7 +427,8 @@ TEST_F(LoaderFuzz, DamagedFilesNeverHurt) {
 TEST_F(LoaderFuzz, EveryUnifBoardWithOddChips) {
   using namespace boardbench;
   static const char *const kBoards[] = {"ANROM", "HKROM", "SAROM", "SBROM", "SCROM", "SEROM", "SGROM", "SKROM", "SLROM", "SL1ROM", "SNROM", "SOROM", "TGROM", "TR1ROM", "TEROM", "TFROM", "TLROM", "TKROM", "TSROM", "TLSROM", "TKSROM", "TQROM", "TVROM", "CPROM", "CNROM", "NROM", "NROM-128", "NROM-256", "RROM", "RROM-128", "MHROM", "UNROM", "SUNSOFT_UNROM", "H2288", "KOF97", "SL1632", "SHERO", "8237", "FK23C", "A65AS", "603-5052", "Super24in1SC03", "SuperHIK8in1", "BMC-FK23C", "UNL-SHERO",
-                                        "NES-TLROM", "NO-SUCH-BOARD"};
+                                        "NES-TLROM", "NO-SUCH-BOARD",
+                                        "CC-21", "D1038", "GK-192", "190in1", "NovelDiamond9999999in1", "Supervision16in1", "8157", "MARIO1-MALEE2", "EDU2000", "TF1201", "AX5705", "C-N22M", "DREAMTECH01", "22211", "KS7032", "SMB2J", "3D-BLOCK", "TC-U01-1.5M", "Sachen-8259A", "Sachen-8259B", "Sachen-8259C", "Sachen-8259D", "Sachen-74LS374N", "Sachen-74LS374NA", "SA-002", "SA-016-1M", "SA-72007", "SA-72008", "SA-009", "SA-0036", "SA-0037", "SA-NROM", "TEK90", "42in1ResetSwitch", "64in1NoRepeat", "13in1JY110", "70in1", "70in1B", "Ghostbusters63in1", "N625092", "T-262", "GS-2004", "NTBROM", "KONAMI-QTAI"};
   struct Chips {
     uint32 prg, chr;
   };

@@ -180,7 +180,8 @@ TEST_F(UNIF, BoardByName) {
       {"NES-RROM-128", true}, {"SUNSOFT_UNROM", true}, {"UNL-UNL-8237", false},
       {"nrom", false},       {"XYZ-NROM", false},     {"NES-", false},
       {"NE", false},         {"NROM-512", false},     {"NES-CNROM ", false},
-      {"NES-SLROM", true},   {"TEK90", false},  // in the table, its board not built yet
+      {"NES-SLROM", true},   {"TEK90", true},
+      {"EWROM", true},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.mapr);

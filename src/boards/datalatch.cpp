@@ -32,32 +32,68 @@
 #include "state.h"
 
 uint8 latche;
-static uint8 latcheinit;
+uint16 latcheaddr;
+static uint16 latcheinit;
 static uint16 addrreg0, addrreg1;
 static void (*WSync)(void);
+static readfunc defread = CartBR;
+static bool byaddress;  // the core latches the write's address, not its data
 
 void LatchWrite(uint32 A, uint8 V) {
   latche = V;
   WSync();
 }
 
-void LatchPower(void) {
-  latche = latcheinit;
+// Address latches trace every write: their games are menus that write rarely.
+static void AddrLatchWrite(uint32 A, uint8 V) {
+  ZORV_BoardLog("%04x:%02x\n", A, V);
+  latcheaddr = static_cast<uint16>(A);
   WSync();
-  SetReadHandler(0x8000, 0xFFFF, CartBR);
-  SetWriteHandler(addrreg0, addrreg1, LatchWrite);
+}
+
+static void LatchLoad(void) {
+  if (byaddress)
+    latcheaddr = latcheinit;
+  else
+    latche = static_cast<uint8>(latcheinit);
+}
+
+void LatchPower(void) {
+  LatchLoad();
+  WSync();
+  SetReadHandler(0x8000, 0xFFFF, defread);
+  SetWriteHandler(addrreg0, addrreg1, byaddress ? AddrLatchWrite : LatchWrite);
+}
+
+void LatchReset(void) {
+  LatchLoad();
+  WSync();
 }
 
 static void LatchRestore(int version) { WSync(); }
 
-void LatchInit(CartInfo *info, void (*sync)(void), uint8 init, uint16 adr0, uint16 adr1) {
+static void LatchSetup(CartInfo *info, void (*sync)(void), uint16 init, uint16 adr0, uint16 adr1) {
   latcheinit = init;
   WSync = sync;
   addrreg0 = adr0;
   addrreg1 = adr1;
   info->Power = LatchPower;
   GameStateRestore = LatchRestore;
+}
+
+void LatchInit(CartInfo *info, void (*sync)(void), uint8 init, uint16 adr0, uint16 adr1) {
+  LatchSetup(info, sync, init, adr0, adr1);
+  byaddress = false;
+  defread = CartBR;
   AddExState(&latche, 1, 0, "LATC");
+}
+
+void AddrLatchInit(CartInfo *info, void (*sync)(void), uint16 init, readfunc read) {
+  LatchSetup(info, sync, init, 0x8000, 0xFFFF);
+  byaddress = true;
+  defread = read;
+  info->Reset = LatchReset;
+  AddExState(&latcheaddr, 2, 1, "LATC");
 }
 
 // ---- PRG layouts several boards share ----

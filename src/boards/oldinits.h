@@ -82,6 +82,9 @@ void Mapper244_init(void);
 void Mapper246_init(void);
 // RAMBO1 (rambo1.cpp).
 void Mapper64_init(void);
+// Multicarts 166 and 167 (latchcarts.cpp).
+void Mapper166_init(void);
+void Mapper167_init(void);
 // Konami VRC7 (vrc7.cpp).
 void Mapper85_init(void);
 // Konami VRC6 (vrc6.cpp) and Sunsoft FME-7 with the 5B (fme7.cpp).

@@ -54,6 +54,14 @@ std::string Run(const std::vector<Op> &ops, int line) {
       char b[8];
       std::snprintf(b, sizeof b, "[%02x]", ARead[a](a));
       s += b;
+    } else if (o.addr == kInstr) {
+      if (MapIRQHook) MapIRQHook(o.value);
+      s += IrqLine() ? '1' : '0';
+    } else if (o.addr == kLine2) {
+      if (GameHBIRQHook2) GameHBIRQHook2();
+      s += IrqLine() ? '1' : '0';
+    } else if (o.addr & kLine) {
+      scanline = int(o.addr & 0xFFFF);
     } else if (o.addr & kCycles) {
       for (uint32 n = o.addr & 0xFFFF; n && MapIRQHook; n--) MapIRQHook(1);
       s += IrqLine() ? '1' : '0';
@@ -77,6 +85,11 @@ bool Start(const Board &b) {
   }
   started = nullptr;
   return boardbench::Load(b.rom);
+}
+
+bool StartUNIF(const std::vector<boardbench::UnifChunk> &chunks) {
+  started = nullptr;
+  return boardbench::LoadUNIF(chunks);
 }
 
 // The chip among ptr/size holding p, and p's offset in it; -1 when none does.
@@ -334,6 +347,19 @@ const std::vector<boardbench::Step> kCoreChange = {
     {0x8000, 0x45}, {0x8001, 0x63}, {0x8000, 0x46}, {0x8001, 0x64}, {0x8000, 0x42},
     {0xA000, 1},    {0xA001, 0},    {0xC000, 9},    {0xC001, 0},    {kClock, 0},
     {0xE000, 0}};
+
+std::string Chr8(uint32 b, const std::string &pre) {
+  std::string s;
+  for (uint32 i = 0; i < 8; i++) s += (i ? "," : "") + pre + std::to_string(b * 8 + i);
+  return s;
+}
+
+std::string Chr4(uint32 lo, uint32 hi, const std::string &pre) {
+  std::string s;
+  for (uint32 i = 0; i < 8; i++)
+    s += (i ? "," : "") + pre + std::to_string((i < 4 ? lo : hi) * 4 + (i & 3));
+  return s;
+}
 
 std::vector<boardbench::Step> Cat(std::initializer_list<std::vector<boardbench::Step>> parts) {
   std::vector<boardbench::Step> all;

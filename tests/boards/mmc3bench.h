@@ -13,7 +13,9 @@ namespace mmc3bench {
 // recorded as '1' or '0'; (kSample) the IRQ line recorded without a clock; (kReset, kPower) the
 // console's reset or power-on; (kRead | A) a read of A recorded as "[xx]"; (kFetch | A) the PPU
 // fetching from address A (the board's PPU hook); (kCycles | n) n CPU cycles given one at a time
-// to the board's cycle hook, after which the IRQ line is recorded.
+// to the board's cycle hook, after which the IRQ line is recorded; (kInstr) one instruction of
+// `value` cycles given to the cycle hook at once, then the IRQ line recorded; (kLine2) the second
+// per-line hook, then the IRQ line recorded; (kLine | n) scanline = n.
 constexpr uint32 kClock = 0x10000;
 constexpr uint32 kSample = 0x10001;
 constexpr uint32 kReset = 0x10002;
@@ -21,6 +23,9 @@ constexpr uint32 kPower = 0x10003;
 constexpr uint32 kRead = 0x20000;
 constexpr uint32 kFetch = 0x40000;
 constexpr uint32 kCycles = 0x80000;
+constexpr uint32 kInstr = 0x10004;
+constexpr uint32 kLine2 = 0x10005;
+constexpr uint32 kLine = 0x100000;
 struct Op {
   uint32 addr;
   uint8 value;
@@ -35,6 +40,8 @@ struct Board {
   void (*init)(CartInfo *) = nullptr;  // set: a UNIF-named board started with StartBoard
 };
 bool Start(const Board &b);
+// Loads a UNIF file made of these chunks; reset and power in Run then act on the loaded game.
+bool StartUNIF(const std::vector<boardbench::UnifChunk> &chunks);
 
 // Like boardbench::View, with bank numbers taken from where the page tables point, so banks
 // past 255 show their whole number: "P:<byte at $6000>,<banks at $8000-$E000>
@@ -100,6 +107,13 @@ inline constexpr Op C{kClock, 0}, S{kSample, 0}, RESET{kReset, 0}, POWER{kPower,
 inline Op R(uint32 a) { return {kRead | a, 0}; }
 inline Op F(uint32 a) { return {kFetch | a, 0}; }
 inline Op Cy(uint32 n) { return {kCycles | n, 0}; }
+inline Op CY(uint8 cycles) { return {kInstr, cycles}; }
+inline Op L(int line) { return {kLine | uint32(line), 0}; }
+inline constexpr Op C2{kLine2, 0};
+// The eight pattern pages of 8 KiB bank b, or of two 4 KiB banks, as View() names them; `pre`
+// goes before each page number ("r" for RAM, "16:" for chip 16).
+std::string Chr8(uint32 b, const std::string &pre = "");
+std::string Chr4(uint32 lo, uint32 hi, const std::string &pre = "");
 // The View() text; mirroring vertical unless given.
 std::string V(const std::string &prg, const std::string &chr, const std::string &nt = "0101");
 inline const std::string kChr0 = "0,1,2,3,4,5,6,7";
