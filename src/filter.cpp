@@ -51,11 +51,14 @@ typedef double v4d __attribute__((vector_size(32)));
 #define ZORV_VECTOR_CLONES
 #endif
 
-static inline v4d Load4(const double *p) {
-  v4d v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+// A macro rather than a function: a vector passed by value outside an AVX clone would change
+// the calling convention between the clones.
+#define Load4(p) \
+  __extension__({ \
+    v4d v_; \
+    std::memcpy(&v_, (p), sizeof v_); \
+    v_; \
+  })
 
 // a = sum c[k] s[k], b = sum c[k] s[k + 1], for k < n (n a multiple of 4).
 ZORV_VECTOR_CLONES static void Dot2(const double *c, const double *s, uint32 n, double *a,
