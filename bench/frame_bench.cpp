@@ -1,5 +1,6 @@
 // Frames per second of whole games: a few public test ROMs run frame by frame, with and without
-// sound. A ROM that is absent (or does not load) is skipped.
+// sound. A ROM that is absent (or does not load) is skipped. The game-like fixture runs at each
+// sound quality.
 #include <benchmark/benchmark.h>
 #include <string>
 #include "../tests/testhost.h"
@@ -8,15 +9,15 @@
 
 namespace {
 
-void RunGame(benchmark::State &state, const char *rom, int rate) {
+void RunPath(benchmark::State &state, const std::string &path, int rate, int quality) {
   static bool initialised = false;
   if (!initialised && !ZORVI_Initialize()) {
     state.SkipWithError("the core could not be initialised");
     return;
   }
   initialised = true;
+  ZORVI_SetSoundQuality(quality);
   ZORVI_Sound(rate);
-  std::string path = testhost::TestRomDir() + "/" + rom;
   if (!ZORVI_LoadGame(path.c_str())) {
     state.SkipWithError(("cannot load " + path).c_str());
     return;
@@ -32,6 +33,16 @@ void RunGame(benchmark::State &state, const char *rom, int rate) {
   }
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   ZORVI_CloseGame();
+  ZORVI_SetSoundQuality(0);
+}
+
+void RunGame(benchmark::State &state, const char *rom, int rate) {
+  RunPath(state, testhost::TestRomDir() + "/" + rom, rate, 0);
+}
+
+// 64 sprites, a scroll split, all five channels with the DMC, pad reads.
+void RunGameLike(benchmark::State &state, int quality) {
+  RunPath(state, std::string(ZORV_FIXTURE_DIR) + "/game_like.nes", 44100, quality);
 }
 
 }  // namespace
@@ -43,3 +54,6 @@ BENCHMARK_CAPTURE(RunGame, instr_misc_mmc1, "instr_misc/instr_misc.nes", 44100)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunGame, mmc3, "mmc3_test_2/rom_singles/4-scanline_timing.nes", 44100)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RunGameLike, quality0, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RunGameLike, quality1, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RunGameLike, quality2, 2)->Unit(benchmark::kMicrosecond);

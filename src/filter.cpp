@@ -6,13 +6,15 @@
 // Both qualities then go through SexyFilter: volume, two one-pole stages that remove DC and
 // limiting to 16 bits; optionally a one-pole low-pass follows.
 #include "filter.h"
+#include <cmath>
+#include <cstring>
 #include "fir/fir.h"
 #include "git.h"
 #include "sound.h"
 #include "timing.h"
 
-static int32 coeffs[484];     // active 484-tap filter (quality 1)
-static int32 sq2coeffs[1024]; // active 1024-tap filter (quality 2)
+static double taps[484];     // active 484-tap filter (quality 1)
+static double sq2taps[1024]; // active 1024-tap filter (quality 2)
 static uint32 mrratio;        // CPU cycles per output sample, 16.16
 static uint32 mrindex;        // position of the next output sample in the input, 16.16
 
@@ -31,16 +33,67 @@ void MakeFilters(int32 rate) {
   int idx = (PAL ? 1 : 0) + (rate == 48000 ? 2 : 0) + (rate == 96000 ? 4 : 0);
   if (FSettings.soundq == 2) {
     const int32 *t = FirTables1024[idx];
-    for (int i = 0; i < 512; i++) sq2coeffs[i] = sq2coeffs[1023 - i] = t[i];
+    for (int i = 0; i < 512; i++) sq2taps[i] = sq2taps[1023 - i] = t[i];
   } else {
     const int32 *t = FirTables484[idx];
-    for (int i = 0; i < 242; i++) coeffs[i] = coeffs[483 - i] = t[i];
+    for (int i = 0; i < 242; i++) taps[i] = taps[483 - i] = t[i];
   }
 }
 
-int32 NeoFilterSound(int32 *in, int32 *out, uint32 inlen, int32 *leftover) {
+// The dot products run in double: taps and inputs are integers, so every product and partial
+// sum of real sound is exact and the order of the additions does not matter; that lets them
+// run four lanes wide. The result differs from a sum of products each shifted right by 6
+// only by that rounding, under one unit of the output.
+typedef double v4d __attribute__((vector_size(32)));
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ZORV_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define ZORV_VECTOR_CLONES
+#endif
+
+// A macro rather than a function: a vector passed by value outside an AVX clone would change
+// the calling convention between the clones.
+#define Load4(p) \
+  __extension__({ \
+    v4d v_; \
+    std::memcpy(&v_, (p), sizeof v_); \
+    v_; \
+  })
+
+// a = sum c[k] s[k], b = sum c[k] s[k + 1], for k < n (n a multiple of 4).
+ZORV_VECTOR_CLONES static void Dot2(const double *c, const double *s, uint32 n, double *a,
+                                    double *b) {
+  v4d a0 = {}, a1 = {}, a2 = {}, a3 = {}, b0 = {}, b1 = {}, b2 = {}, b3 = {};
+  uint32 k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const v4d c0 = Load4(c + k), c1 = Load4(c + k + 4), c2 = Load4(c + k + 8),
+              c3 = Load4(c + k + 12);
+    a0 += c0 * Load4(s + k);
+    a1 += c1 * Load4(s + k + 4);
+    a2 += c2 * Load4(s + k + 8);
+    a3 += c3 * Load4(s + k + 12);
+    b0 += c0 * Load4(s + k + 1);
+    b1 += c1 * Load4(s + k + 5);
+    b2 += c2 * Load4(s + k + 9);
+    b3 += c3 * Load4(s + k + 13);
+  }
+  for (; k < n; k += 4) {
+    const v4d c0 = Load4(c + k);
+    a0 += c0 * Load4(s + k);
+    b0 += c0 * Load4(s + k + 1);
+  }
+  const v4d av = (a0 + a1) + (a2 + a3), bv = (b0 + b1) + (b2 + b3);
+  *a = (av[0] + av[1]) + (av[2] + av[3]);
+  *b = (bv[0] + bv[1]) + (bv[2] + bv[3]);
+}
+
+// The input is converted to double a window at a time, so the copy stays small.
+static constexpr uint32 kWindow = 2048;
+static double window[kWindow];
+
+int32 FirDecimate(const int32 *in, int32 *out, uint32 inlen) {
   const bool sq2 = FSettings.soundq == 2;
-  const int32 *c = sq2 ? sq2coeffs : coeffs;
+  const double *c = sq2 ? sq2taps : taps;
   const uint32 n = sq2 ? 1024 : 484;
   const uint32 max = inlen ? (inlen - 1) << 16 : 0;
   uint32 x = mrindex;
@@ -48,21 +101,27 @@ int32 NeoFilterSound(int32 *in, int32 *out, uint32 inlen, int32 *leftover) {
   int32 count = 0;
   while (x < max) {
     // The filter is symmetric, so tap k meets input j - (n - 1) + k as well as j - k: both sums
-    // walk forward. Products and sums in 64 bits: a full-scale input times a centre tap
-    // exceeds 32 bits.
-    const int32 *s = in + (x >> 16) - (n - 1);
-    int64 a = 0, b = 0;
-    for (uint32 k = 0; k < n; k++) {
-      const int64 ck = c[k];
-      a += (ck * s[k]) >> 6;
-      b += (ck * s[k + 1]) >> 6;
+    // walk forward. Each output needs inputs j - (n - 1) .. j + 1.
+    const uint32 base = (x >> 16) - (n - 1);
+    const uint32 span = inlen - base < kWindow ? inlen - base : kWindow;
+    for (uint32 i = 0; i < span; i++) window[i] = in[base + i];
+    while (x < max && (x >> 16) + 1 - base < span) {
+      double sa, sb;
+      Dot2(c, window + ((x >> 16) - (n - 1) - base), n, &sa, &sb);
+      const int64 a = static_cast<int64>(std::floor(sa * (1.0 / 64)));
+      const int64 b = static_cast<int64>(std::floor(sb * (1.0 / 64)));
+      const int64 f = x & 0xFFFF;
+      out[count++] = static_cast<int32>((a * (65536 - f) + b * f) >> 27);
+      x += mrratio;
     }
-    const int64 f = x & 0xFFFF;
-    out[count++] = static_cast<int32>((a * (65536 - f) + b * f) >> 27);
-    x += mrratio;
   }
   mrindex = x - max + (n << 16);
-  *leftover = static_cast<int32>(n + 1);
+  return count;
+}
+
+int32 NeoFilterSound(int32 *in, int32 *out, uint32 inlen, int32 *leftover) {
+  const int32 count = FirDecimate(in, out, inlen);
+  *leftover = static_cast<int32>((FSettings.soundq == 2 ? 1024 : 484) + 1);
   if (GameExpSound.NeoFill) GameExpSound.NeoFill(out, count);
   SexyFilter(out, out, count);
   if (FSettings.lowpass) SexyFilter2(out, count);

@@ -25,6 +25,7 @@ int ZORVnetplay = 0;
 uint8 vsdip = 0;
 uint8 coinon = 0;
 void (*ZORV_PowerCommandHook)(void) = nullptr;
+void (*ZORV_DiskCommandHook)(int cmd) = nullptr;
 
 static INPUTC DummyJPort = {};  // a port with nothing plugged in
 static INPUTC *JPorts[2] = {&DummyJPort, &DummyJPort};
@@ -198,10 +199,11 @@ void ZORV_DoSimpleCommand(int cmd) {
     case ZORVNPCMD_VSUNIDIP0 + 5:
     case ZORVNPCMD_VSUNIDIP0 + 6:
     case ZORVNPCMD_VSUNIDIP0 + 7: ZORV_VSUniToggleDIP(cmd - ZORVNPCMD_VSUNIDIP0); break;
-    // Disk insert, eject and side select: no disk drive in this build, so nothing to do.
     case ZORVNPCMD_FDSINSERT:
     case ZORVNPCMD_FDSEJECT:
-    case ZORVNPCMD_FDSSELECT: break;
+    case ZORVNPCMD_FDSSELECT:
+      if (ZORV_DiskCommandHook) ZORV_DiskCommandHook(cmd);
+      break;
     default: break;
   }
 }

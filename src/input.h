@@ -72,3 +72,6 @@ extern int ZORVnetplay;
 // The console's reset and power that the commands perform; bound by the lifecycle module.
 extern void (*ZORV_ResetCommandHook)(void);
 extern void (*ZORV_PowerCommandHook)(void);
+// The disk drive's commands ($18 insert/eject, $19 eject, $1A select); bound by the lifecycle
+// module, they do nothing for a game without a disk.
+extern void (*ZORV_DiskCommandHook)(int cmd);

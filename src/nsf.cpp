@@ -18,6 +18,7 @@
 #include "bus.h"
 #include "cart.h"
 #include "driver.h"
+#include "fdssound.h"
 #include "general.h"
 #include "git.h"
 #include "input.h"
@@ -76,7 +77,7 @@ struct Chip {
 };
 constexpr Chip kChips[] = {
     {kChipVRC6, "Konami VRCVI", NSFVRC6_Init}, {kChipVRC7, "Konami VRCVII", NSFVRC7_Init},
-    {kChipFDS, "Nintendo FDS", nullptr},       {kChipMMC5, "Nintendo MMC5", NSFMMC5_Init},
+    {kChipFDS, "Nintendo FDS", FDSSoundReset}, {kChipMMC5, "Nintendo MMC5", NSFMMC5_Init},
     {kChipN106, "Namco 106", NSFN106_Init},    {kChip5B, "Sunsoft FME-07", NSFAY_Init},
 };
 
@@ -290,9 +291,13 @@ void NSF_init(void) {
   doreset = 1;
   ResetCartMapping();
   if (FDSChip()) {
-    SetupCartPRGMapping(0, ExWRAM, ExWRAMSize, 1);
+    // Five 8 KiB chips: the bank layer masks bank numbers by a chip's size, which for one
+    // 40 KiB chip would fold banks 1-3 onto bank 0.
+    for (uint32 b = 0; b < 5; b++) {
+      SetupCartPRGMapping(static_cast<int>(b), ExWRAM + b * 0x2000, 0x2000, 1);
+      setprg8r(static_cast<int>(b), 0x6000 + b * 0x2000, 0);
+    }
     std::memset(ExWRAM, 0, ExWRAMSize);
-    for (uint32 b = 0; b < 5; b++) setprg8(0x6000 + b * 0x2000, b);
     SetWriteHandler(0x6000, 0xDFFF, CartBW);
     SetReadHandler(0x6000, 0xFFFF, CartBR);
   } else {

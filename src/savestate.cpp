@@ -128,10 +128,16 @@ static void BuildState(std::vector<uint8> &b) {
   ZORVSND_SaveState();
   uint32 total = 0;
   for (const Chunk &c : kChunks) total += PutChunk(b, c.type, c.list);
-  void (*pre)(void) = SPreSave;
-  if (pre) pre();
+  // The game's rows may be changed for writing (the disk system keeps differences); they are
+  // changed back however the writing ends, running out of memory included.
+  struct Around {
+    void (*post)(void);
+    ~Around() {
+      if (post) post();
+    }
+  } around{SPreSave ? SPostSave : nullptr};
+  if (SPreSave) SPreSave();
   total += PutChunk(b, kExtraChunk, SFMDATA);
-  if (pre && SPostSave) SPostSave();
   ZORV_en32lsb(&b[4], total);
 }
 
@@ -239,6 +245,15 @@ static bool ReadState(FILE *st, Staged &s) {
   return true;
 }
 
+static const Staged *applying = nullptr;  // the state being applied, for ZORVSS_RowRestored
+
+int ZORVSS_RowRestored(const void *v) {
+  if (!applying) return 0;
+  for (const Entry &e : applying->entries)
+    if (e.row->v == v) return 1;
+  return 0;
+}
+
 static void ApplyState(const Staged &s) {
   for (const Entry &e : s.entries)
     CopyRowData(static_cast<uint8 *>(e.row->v), &s.data[e.at], RowSize(e.row),
@@ -246,7 +261,9 @@ static void ApplyState(const Staged &s) {
   if (s.version < kOldIRQVersion) X.IRQlow = 0;
   X6502_StateRestored();
   ZORVCTRL_LoadState();
+  applying = &s;
   if (GameStateRestore) GameStateRestore(s.version);
+  applying = nullptr;
   ZORVPPU_LoadState(s.version);
   ZORVSND_LoadState(s.version);
 }

@@ -13,6 +13,9 @@ int ZORVSS_SaveFP(FILE *st);
 // anything is changed: 1 when it was applied, 0 (nothing changed) for a bad magic, a file cut
 // short or damaged chunks. On success the position is just after the state as written.
 int ZORVSS_LoadFP(FILE *st);
+// While a state is being applied (from GameStateRestore): nonzero when the state carried the
+// row whose variable is v, so a game can tell rows it got from rows the state lacked.
+int ZORVSS_RowRestored(const void *v);
 // The same on the named file, or on the file of the selected slot when fname is null, with
 // messages. Saving goes through a temporary file, so a failed save keeps the old one.
 int ZORVSS_Save(const char *fname);

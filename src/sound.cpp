@@ -13,6 +13,7 @@
 // Rendering is lazy: every channel remembers how far it has been rendered, and each register
 // write first renders the channels it affects up to the current CPU cycle.
 #include "sound.h"
+#include <algorithm>
 #include <cstring>
 #include "bus.h"
 #include "filter.h"
@@ -179,6 +180,24 @@ static inline void AddSpan(uint32 from, uint32 n, int32 v) {
   for (uint32 i = 0; i < n; i++) p[i] += v;
 }
 
+// Low quality: positions from .. from + n - 1 (16 per output sample) each add v to their sample.
+static inline void AddLoSpan(uint32 from, uint32 n, int32 v) {
+  if (!v || !n) return;
+  uint32 p = from;
+  const uint32 end = from + n;
+  if ((p & 15) && (p >> 4) != ((end - 1) >> 4)) {  // the first, partial sample
+    Wave[p >> 4] += v * static_cast<int32>(16 - (p & 15));
+    p = (p | 15) + 1;
+  }
+  for (; p + 16 <= end; p += 16) Wave[p >> 4] += v * 16;
+  if (p < end) Wave[p >> 4] += v * static_cast<int32>(end - p);
+}
+
+// Steps until a timer counting down by inc from acc reaches zero or below (at least one).
+static inline uint32 StepsToReload(int32 acc, int32 inc) {
+  return acc > 0 ? static_cast<uint32>((static_cast<int64>(acc) + inc - 1) / inc) : 1u;
+}
+
 // ---- High-quality renderers: one WaveHi entry per CPU cycle ----
 
 // The part of the high-quality buffer channel ch has not rendered yet: false when there is none.
@@ -284,16 +303,17 @@ static void RDoSQLQ(void) {
     for (int y = 0; y < 8; y++) ttable[x][y] = y < duty ? level : 0;
   }
   int32 amp = wlookup1[ttable[0][RectDutyCount[0] & 7] + ttable[1][RectDutyCount[1] & 7]];
-  if (!inc[0] && !inc[1]) {
-    for (uint32 p = start; p < end; p++) Wave[p >> 4] += amp;
-    return;
-  }
-  for (uint32 p = start; p < end; p++) {
-    Wave[p >> 4] += amp;
+  // Whole spans between the timers' reloads.
+  for (uint32 p = start; p < end;) {
+    uint32 m = end - p;
+    for (int x = 0; x < 2; x++)
+      if (inc[x]) m = std::min(m, StepsToReload(sqacc[x], inc[x]));
+    AddLoSpan(p, m, amp);
+    p += m;
     bool changed = false;
     for (int x = 0; x < 2; x++) {
       if (!inc[x]) continue;
-      sqacc[x] -= inc[x];
+      sqacc[x] -= static_cast<int32>(m) * inc[x];
       if (sqacc[x] <= 0) {
         do {
           sqacc[x] += freq[x];
@@ -321,15 +341,16 @@ static void RDoTriangleNoisePCMLQ(void) {
   int32 namp = (nreg & 0x4000) ? 0 : nlevel;
   const int32 dmc = RawDALatch & 0x7F;
   int32 amp = wlookup2[tcout + namp + dmc];
-  if (!tinc && !ninc) {
-    for (uint32 p = start; p < end; p++) Wave[p >> 4] += amp;
-    return;
-  }
-  for (uint32 p = start; p < end; p++) {
-    Wave[p >> 4] += amp;
+  // Whole spans between the timers' reloads.
+  for (uint32 p = start; p < end;) {
+    uint32 m = end - p;
+    if (tinc) m = std::min(m, StepsToReload(triacc, tinc));
+    if (ninc) m = std::min(m, StepsToReload(noiseacc, ninc));
+    AddLoSpan(p, m, amp);
+    p += m;
     bool changed = false;
     if (tinc) {
-      triacc -= tinc;
+      triacc -= static_cast<int32>(m) * tinc;
       if (triacc <= 0) {
         do {
           triacc += tfreq;
@@ -340,7 +361,7 @@ static void RDoTriangleNoisePCMLQ(void) {
       }
     }
     if (ninc) {
-      noiseacc -= ninc;
+      noiseacc -= static_cast<int32>(m) * ninc;
       if (noiseacc <= 0) {
         do {
           noiseacc += nfreq;

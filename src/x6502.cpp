@@ -10,6 +10,7 @@
 #include "x6502.h"
 #include <cstring>
 #include "bus.h"
+#include "cart.h"
 #include "sound.h"
 #include "state.h"
 #include "timing.h"
@@ -97,8 +98,16 @@ static inline void ChargeOpcode(uint8 op) {
 
 // ---- The fast core.
 
+// Plain cartridge pages are read in place: most fetches are of ROM, and this saves the call.
 static inline uint8 BusRead(uint32 A) {
-  uint8 v = ARead[A](A);
+  const readfunc h = ARead[A];
+  uint8 v;
+  if (h == CartBR) {
+    const uint8 *p = Page[A >> 11];
+    v = ZORV_LIKELY(p != nullptr) ? p[A] : X.DB;  // an unmapped page floats
+  } else {
+    v = h(A);
+  }
   X.DB = v;
   return v;
 }

@@ -4,6 +4,7 @@
 #include "bus.h"
 #include "cheat.h"
 #include "driver.h"
+#include "fds.h"
 #include "file.h"
 #include "general.h"
 #include "genie.h"
@@ -204,10 +205,23 @@ void ResetNES(void) {
   X6502_Reset();
 }
 
-// The input ports' console commands reach reset and power through their hooks, bound before
-// anything runs so that a command needs no initialisation first.
+// A disk command of a disk game; a movie being recorded notes it, as reset and power note
+// themselves, so that playback changes disks where the player did.
+static void DiskCommand(int cmd) {
+  if (!ZORVGameInfo || ZORVGameInfo->type != GIT_FDS) return;
+  ZORVMOV_AddCommand(cmd);
+  switch (cmd) {
+    case ZORVNPCMD_FDSINSERT: ZORV_FDSInsert(0); break;
+    case ZORVNPCMD_FDSEJECT: ZORV_FDSEject(); break;
+    case ZORVNPCMD_FDSSELECT: ZORV_FDSSelect(); break;
+  }
+}
+
+// The input ports' console commands reach reset, power and the disk drive through their hooks,
+// bound before anything runs so that a command needs no initialisation first.
 [[maybe_unused]] static const bool kCommandsBound =
-    (ZORV_ResetCommandHook = ResetNES, ZORV_PowerCommandHook = PowerNES, true);
+    (ZORV_ResetCommandHook = ResetNES, ZORV_PowerCommandHook = PowerNES,
+     ZORV_DiskCommandHook = DiskCommand, true);
 
 void ZORV_ResetVidSys(void) {
   int w;

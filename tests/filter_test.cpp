@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -221,5 +223,72 @@ TEST(OutputFilter, LowPass) {
   for (int i = 0; i < 64; i++) {
     const double expect = 8000 * (1 - std::pow(7.0 / 8, i + 1));
     ASSERT_NEAR(buf[i], expect, 2.0) << i;
+  }
+}
+
+namespace {
+
+// The decimator as first written: 64-bit products, each shifted right by 6 before it is added.
+struct ReferenceFir {
+  std::vector<int64> c;
+  uint32 index;
+  uint32 ratio;
+  ReferenceFir(const int32 *half, uint32 n, uint32 rate, bool pal) : c(n) {
+    for (uint32 i = 0; i < n / 2; i++) c[i] = c[n - 1 - i] = half[i];
+    index = (n + 1) << 16;
+    ratio = static_cast<uint32>((pal ? 108960620544LL : 117294545454LL) / rate);
+  }
+  int32 Run(const int32 *in, int32 *out, uint32 inlen) {
+    const uint32 n = static_cast<uint32>(c.size());
+    const uint32 max = (inlen - 1) << 16;
+    uint32 x = index < (n << 16) ? n << 16 : index;
+    int32 count = 0;
+    while (x < max) {
+      const int32 *s = in + (x >> 16) - (n - 1);
+      int64 a = 0, b = 0;
+      for (uint32 k = 0; k < n; k++) {
+        a += (c[k] * s[k]) >> 6;
+        b += (c[k] * s[k + 1]) >> 6;
+      }
+      const int64 f = x & 0xFFFF;
+      out[count++] = static_cast<int32>((a * (65536 - f) + b * f) >> 27);
+      x += ratio;
+    }
+    index = x - max + (n << 16);
+    return count;
+  }
+};
+
+}  // namespace
+
+// The vectorised decimator gives the first one's outputs to within one unit, over full-scale
+// noise (all channels and 16 bits of expansion sound) and a pulse wave with single-cycle
+// spikes, for every table, and keeps its position across frames the same way.
+TEST(Decimator, MatchesTheExactSumToOneUnit) {
+  static int32 in[40000], got[SOUND_WAVE_SIZE], want[SOUND_WAVE_SIZE];
+  uint32 seed = 12345;
+  auto noise = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int32>((seed >> 8) % 82000);
+  };
+  for (const Table &t : kTables) {
+    const int q = t.name[0] == 'S' ? 2 : 1;
+    Settings(t.rate, q, t.pal);
+    ReferenceFir ref(t.half, static_cast<uint32>(t.len * 2), t.rate, t.pal);
+    int32 worst = 0, outputs = 0;
+    for (int frame = 0; frame < 4; frame++) {
+      for (uint32 i = 0; i < 40000; i++) {
+        if (frame < 2)
+          in[i] = noise();
+        else
+          in[i] = ((i / 1789) & 1) ? 82000 : (i % 997 == 0 ? 82000 : 0);
+      }
+      const int32 n = FirDecimate(in, got, 40000);
+      ASSERT_EQ(n, ref.Run(in, want, 40000)) << t.name << " frame " << frame;
+      for (int32 i = 0; i < n; i++) worst = std::max(worst, std::abs(got[i] - want[i]));
+      outputs += n;
+    }
+    EXPECT_LE(worst, 1) << t.name;
+    EXPECT_GT(outputs, 3000) << t.name;
   }
 }

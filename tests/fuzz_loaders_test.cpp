@@ -423,6 +423,34 @@ TEST_F(LoaderFuzz, DamagedFilesNeverHurt) {
   EXPECT_GT(loaded_, kIterations / 10) << "too few damaged files loaded to exercise the boards";
 }
 
+// Disk images, with and without their header, damaged, run by the stand-in BIOS while random
+// bytes go to the drive and sound registers.
+TEST_F(LoaderFuzz, DamagedDiskImages) {
+  const std::string bios = testhost::ReadFile(ZORV_FIXTURE_DIR "/fdsbios.rom");
+  ASSERT_EQ(bios.size(), 8192u);
+  testhost::WriteFile(base_ + "/disksys.rom", bios);
+  std::mt19937 rng(static_cast<uint32>(EnvNumber("ZORV_FUZZ_SEED", 17)));
+  auto side = [&rng] {
+    std::string s = "\x01*NINTENDO-HVC*" + testhost::Pattern(65500 - 15, rng());
+    s[56] = 2;
+    s[58] = 3;
+    s[74] = 4;
+    return s;
+  };
+  const std::string header = std::string("FDS\x1a\x02") + std::string(11, '\0');
+  const std::vector<std::string> seeds = {header + side() + side(), side(), side() + side(),
+                                          side().substr(0, 300)};
+  const int kIterations = static_cast<int>(EnvNumber("ZORV_FUZZ_ITERATIONS", 120));
+  for (int it = 0; it < kIterations; it++) {
+    std::vector<uint8> f(seeds[it % seeds.size()].begin(), seeds[it % seeds.size()].end());
+    if (rng() % 4) Mutate(f, false, rng);
+    Run("d.fds", Str(f), std::string(), rng, static_cast<int>(EnvNumber("ZORV_FUZZ_FRAMES", 3)),
+        "disk iteration " + std::to_string(it));
+    if (testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(loaded_, kIterations / 4);
+}
+
 // Every UNIF board the loader has, with chips too small or absent for it.
 TEST_F(LoaderFuzz, EveryUnifBoardWithOddChips) {
   using namespace boardbench;

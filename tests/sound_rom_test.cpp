@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RomCase{"nsf_vrc6.nsf", 1, 48000}, RomCase{"nsf_mmc5.nsf", 0, 48000},
                       RomCase{"nsf_mmc5.nsf", 1, 44100}, RomCase{"nsf_5b.nsf", 0, 44100},
                       RomCase{"nsf_5b.nsf", 1, 48000}, RomCase{"nsf_n106.nsf", 0, 48000},
-                      RomCase{"nsf_n106.nsf", 1, 44100}),
+                      RomCase{"nsf_n106.nsf", 1, 44100}, RomCase{"nsf_fds.nsf", 0, 48000},
+                      RomCase{"nsf_fds.nsf", 1, 44100}),
     [](const ::testing::TestParamInfo<RomCase> &i) {
       char name[64];
       std::snprintf(name, sizeof(name), "%s_q%d_%u", i.param.rom, i.param.q, i.param.rate);

@@ -15,16 +15,14 @@ inline uint32 Get32(const std::string &b, size_t o) {
   return uint8(b[o]) | (uint8(b[o + 1]) << 8) | (uint8(b[o + 2]) << 16) | (uint32(uint8(b[o + 3])) << 24);
 }
 
-// Emulates `frames` frames of fixture `rom` at quality q and the given rate with the sound log
-// on; returns the logged samples (checking the file) and the count the core emitted.
-inline std::vector<int32> Logged(const char *rom, int q, uint32 rate, int frames, size_t *emitted) {
+// Emulates `frames` frames of the game at path at quality q and the given rate with the sound
+// log on; returns the logged samples (checking the file) and the count the core emitted.
+inline std::vector<int32> LoggedFile(const std::string &path, int q, uint32 rate, int frames,
+                                     size_t *emitted) {
   testhost::TempDir dir;
   const std::string fn = dir / "tone.wav";
   ZORVI_Sound(static_cast<int>(rate));
   ZORVI_SetSoundQuality(q);
-  // Fixture names without an extension are cartridge images.
-  std::string path = std::string(ZORV_FIXTURE_DIR) + "/" + rom;
-  if (path.find('.', path.rfind('/')) == std::string::npos) path += ".nes";
   EXPECT_TRUE(runner::Load(path.c_str())) << path;
   EXPECT_EQ(ZORVI_BeginWaveRecord(fn.c_str()), 1);
   *emitted = 0;
@@ -47,6 +45,13 @@ inline std::vector<int32> Logged(const char *rom, int q, uint32 rate, int frames
   EXPECT_EQ(Get32(b, 40), b.size() - 44);
   for (size_t o = 44; o + 1 < b.size(); o += 2) s.push_back(int16(uint8(b[o]) | (uint8(b[o + 1]) << 8)));
   return s;
+}
+
+// The same for fixture `rom`; names without an extension are cartridge images.
+inline std::vector<int32> Logged(const char *rom, int q, uint32 rate, int frames, size_t *emitted) {
+  std::string path = std::string(ZORV_FIXTURE_DIR) + "/" + rom;
+  if (path.find('.', path.rfind('/')) == std::string::npos) path += ".nes";
+  return LoggedFile(path, q, rate, frames, emitted);
 }
 
 // A test over fixture ROMs: a fresh core per case, the log and sound off afterwards.

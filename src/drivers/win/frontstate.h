@@ -74,6 +74,9 @@ struct MainCalls {
   void (*modechanging)(void);    // before the display is rebuilt (the sound is silenced)
   void (*modechanged)(int fs);   // after: the window's size and the pointing devices follow
   int (*blockingcheck)(void);    // BlockingCheck: every pending event handled; 0 when exiting
+  void (*priority)(void);        // DoPriority
+  void (*removedirs)(void);      // RemoveDirs
+  void (*setdirs)(void);         // CreateDirs, then SetDirs
 };
 extern const MainCalls maincalls;
 

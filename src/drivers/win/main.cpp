@@ -185,9 +185,15 @@ static void MainModeChanged(int fs) {
   InputScreenChanged(fs);
 }
 
+static void MainSetDirs(void) {
+  CreateDirs();
+  SetDirs();
+}
+
 const MainCalls maincalls = {MainUpdateWindow, MainExit,         MainEndProgram,
                              MainRefreshLines, MainModeChanging, MainModeChanged,
-                             BlockingCheck};
+                             BlockingCheck,    DoPriority,       RemoveDirs,
+                             MainSetDirs};
 
 void ZORVD_Update(uint8 *XBuf, int32 *Buffer, int Count) {
   if (Count > 0 && Buffer) SoundStep(XBuf, Buffer, Count);

@@ -18,6 +18,12 @@
 #include "netconsole.h"
 #include "ppuview/ppuview.h"
 #include "frontstate.h"
+#include "dlg_cheat.h"
+#include "dlg_config.h"
+#include "dlg_input.h"
+#include "dlg_msglog.h"
+#include "dlg_sound.h"
+#include "dlg_video.h"
 #include "display.h"
 #include "soundout.h"
 #include "window.h"
@@ -104,20 +110,10 @@ static void SetText(int id, const char *text) {
   plat::SetItemText(id, text);
 }
 
+// Every command's window or dialog is in this build.
 bool CommandAvailable(int id) {
-  switch (id) {
-    // Their windows and dialogs come with later parts of the program.
-    case MENU_CHEATS:
-    case MENU_DIRECTORIES:
-    case MENU_INPUT:
-    case MENU_TIMING:
-    case MENU_PALETTE:
-    case MENU_SOUND:
-    case MENU_VIDEO:
-    case MENU_GUI:
-    case MENU_MSGLOG: return false;
-    default: return true;
-  }
+  (void)id;
+  return true;
 }
 
 static const int gameitems[] = {MENU_CLOSE, MENU_LOADSTATE, MENU_SAVESTATE, MENU_RESET,
@@ -392,6 +388,15 @@ void MenuCommand(int id) {
       StopSound();
       ShowAboutBox();
       break;
+    case MENU_TIMING: ConfigTiming(); break;
+    case MENU_GUI: ConfigGUI(); break;
+    case MENU_DIRECTORIES: ConfigDirectories(); break;
+    case MENU_PALETTE: ConfigPalette(); break;
+    case MENU_SOUND: ConfigSound(); break;
+    case MENU_VIDEO: ConfigVideo(); break;
+    case MENU_INPUT: ConfigInput(); break;
+    case MENU_CHEATS: ConfigAddCheat(); break;
+    case MENU_MSGLOG: MakeLogWindow(); break;
     default: break;
   }
 }

@@ -8,6 +8,9 @@
 
 static char *logtext[LOG_ENTRIES];
 static uint64_t logcount;  // 64 bits: never wraps into a negative slot
+static void (*listener)(void);
+
+void SetLogListener(void (*fn)(void)) { listener = fn; }
 
 void AddLogText(const char *text, int newline) {
   if (!text) return;
@@ -29,6 +32,7 @@ void AddLogText(const char *text, int newline) {
   free(logtext[slot]);
   logtext[slot] = e;
   logcount++;
+  if (listener) listener();
 }
 
 uint64_t LogCount(void) { return logcount; }

@@ -15,3 +15,5 @@ uint64_t LogCount(void);
 std::string LogView(size_t maxbytes = LOG_VIEWMAX);
 // Empties the log.
 void ClearLog(void);
+// Called after every entry added (the log window shows the log again); null for none.
+void SetLogListener(void (*fn)(void));

@@ -95,4 +95,21 @@ void ResetFront() {
   HookDialogs();
 }
 
+void InitCore() {
+  static bool initialised = false;
+  if (!initialised) {
+    ASSERT_TRUE(initialised = ZORVI_Initialize());
+  }
+}
+
+int Frames(int n) {
+  int32 count = 0;
+  for (int i = 0; i < n; i++) {
+    uint8 *gfx;
+    int32 *snd;
+    ZORVI_Emulate(&gfx, &snd, &count, 0);
+  }
+  return count;
+}
+
 }  // namespace fronttest

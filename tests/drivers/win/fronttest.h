@@ -32,5 +32,9 @@ void WriteFile(const std::string &fn, const std::string &bytes);
 QMainWindow *MainWindow();
 // Settings to their defaults and the run state to how a start finds it.
 void ResetFront();
+// The core started, once for the whole test program.
+void InitCore();
+// Runs n frames of the loaded game; the sample count of the last one.
+int Frames(int n);
 
 }  // namespace fronttest

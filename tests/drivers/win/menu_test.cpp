@@ -94,10 +94,10 @@ TEST_F(FrontMenu, GreyingWithAndWithoutAGame) {
   for (int id : {MENU_OPEN, MENU_EXIT, MENU_HIDEMENU, MENU_BGRUN, MENU_GENIE, MENU_PAL, MENU_ABOUT,
                  MENU_PPUVIEW, MENU_NETPLAY})
     EXPECT_TRUE(MenuState(id).enabled) << id;
-  // Their dialogs and windows are not in this build.
-  for (int id : {MENU_CHEATS, MENU_DIRECTORIES, MENU_GUI, MENU_INPUT,
-                 MENU_PALETTE, MENU_SOUND, MENU_TIMING, MENU_VIDEO, MENU_MSGLOG})
-    EXPECT_FALSE(MenuState(id).enabled) << id;
+  // The configuration dialogs and the message log are always there.
+  for (int id : {MENU_DIRECTORIES, MENU_GUI, MENU_PALETTE, MENU_TIMING, MENU_MSGLOG, MENU_SOUND,
+                 MENU_VIDEO, MENU_INPUT})
+    EXPECT_TRUE(MenuState(id).enabled) << id;
   EXPECT_TRUE(MenuState(MENU_LOGSOUND).enabled);
 }
 
