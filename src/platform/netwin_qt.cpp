@@ -1,5 +1,6 @@
 // The network console window on Qt Widgets.
 #include "netwin.h"
+#include "plat.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -225,8 +226,10 @@ void PumpNetWindowOnly() {
   if (!QApplication::instance()) return;
   static InputGate *gate = new InputGate;
   QApplication::instance()->installEventFilter(gate);
+  HoldTerminate(true);  // the game is in the middle of a frame
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  HoldTerminate(false);
   QApplication::instance()->removeEventFilter(gate);
 }
 

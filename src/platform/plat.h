@@ -18,6 +18,10 @@ bool Init(int argc, char **argv);
 bool Ready();
 // Handles every pending event, including timers and repaints.
 void Pump();
+// While held, a termination signal is kept for later instead of delivered (a network wait
+// pumps events in the middle of a frame); TerminatePending tells whether one waits.
+void HoldTerminate(bool hold);
+bool TerminatePending();
 void SleepMs(unsigned ms);
 // A monotonic high-resolution clock and its ticks per second.
 uint64_t ClockTicks();

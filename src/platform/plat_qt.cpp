@@ -219,8 +219,10 @@ class MenuBarStyle : public QProxyStyle {
 };
 
 // Also polled by a timer, so that a signal ends the modal loop of an open box or dialog too.
+bool holdterminate = false;
+
 void CheckTerminate() {
-  if (!terminate_asked) return;
+  if (!terminate_asked || holdterminate) return;
   terminate_asked = 0;
   Send(Event{EventType::Terminate});
   while (QWidget *m = QApplication::activeModalWidget()) {
@@ -368,6 +370,9 @@ void Pump() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   CheckTerminate();
 }
+
+void HoldTerminate(bool hold) { holdterminate = hold; }
+bool TerminatePending() { return terminate_asked != 0; }
 
 void SleepMs(unsigned ms) {
   if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -10,6 +10,7 @@
 #include "frontstate.h"
 #include "netplay.h"
 #include "netwin.h"
+#include "plat.h"
 
 int remotetport = 6731;
 int netlocalplayers = 1;
@@ -82,8 +83,10 @@ void EndConnection(void) {
   else if (ZORVDnetplay || netlink::IsOpen()) ZORVD_NetworkClose();
 }
 
+// A termination signal gives the wait up too; it is delivered once the frame is over.
 bool Pump(void) {
   if (!abortwait) plat::PumpNetWindowOnly();
+  if (plat::TerminatePending()) abortwait = true;
   return !abortwait;
 }
 
