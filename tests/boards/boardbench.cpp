@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include "bus.h"
 #include "driver.h"
@@ -78,11 +80,22 @@ bool LoadUNIF(const std::vector<UnifChunk> &chunks, const std::string &name) {
   return LoadFile(WriteFile(name, MakeUNIF(chunks)));
 }
 
+// A folder of this run's own, made fresh (a process number is reused soon on a busy machine,
+// and a folder named after one could hold an earlier run's saves) and removed at exit.
 std::string TempFolder() {
   static std::string dir;
   if (dir.empty()) {
-    dir = ::testing::TempDir() + "zorv_bench_" + std::to_string(getpid()) + "/";
-    mkdir(dir.c_str(), 0755);
+    std::string tmpl = ::testing::TempDir() + "zorv_bench_XXXXXX";
+    if (mkdtemp(tmpl.data())) {
+      dir = tmpl + "/";
+      std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+      });
+    } else {
+      ADD_FAILURE() << "no temporary folder for the board bench";
+      dir = ::testing::TempDir();
+    }
   }
   return dir;
 }
