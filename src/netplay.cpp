@@ -23,13 +23,6 @@ uint8 buf[5];
 
 constexpr int kZlibLevel = 7;
 
-uint32 Get32(const uint8 *p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32>(p[3]) << 24);
-}
-void Put32(uint8 *p, uint32 v) {
-  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8>(v >> (8 * i));
-}
-
 // Any failure of the link ends network play; the frame's pads stay as they were.
 void ConnectionLost(void) {
   ZORV_DispMessage("Network error/connection lost!");
@@ -57,7 +50,7 @@ FILE *FetchFile(uint32 L) {
   }
   std::vector<uint8> packed(L);
   if (!Recv(packed.data(), L)) return nullptr;
-  const uint32 S = Get32(packed.data());
+  const uint32 S = ZORV_de32lsb(packed.data());
   if (S > ZORVNET_MAXFILE) {
     ConnectionLost();
     return nullptr;
@@ -100,7 +93,7 @@ void SendCheatsAndState(void) {
 
 // Acts on one server block; false when the connection ended.
 bool ServerBlock(void) {
-  const uint32 L = Get32(buf);
+  const uint32 L = ZORV_de32lsb(buf);
   switch (buf[4]) {
     case ZORVNET_REQUEST:
       SendCheatsAndState();
@@ -174,7 +167,7 @@ void ZORVI_NetplayStop(void) {
 int ZORVNET_SendCommand(int cmd, uint32 len) {
   uint8 block[4 + 5] = {};
   block[0] = 0xFF;
-  Put32(block + numlocal, len);
+  ZORV_en32lsb(block + numlocal, len);
   block[numlocal + 4] = static_cast<uint8>(cmd);
   return Send(block, static_cast<uint32>(numlocal + 5));
 }
@@ -197,7 +190,7 @@ int ZORVNET_SendFP(int cmd, FILE *fp) {
   if (S && std::fread(plain.data(), 1, S, fp) != S) return 0;
   uLongf room = compressBound(S);
   std::vector<uint8> packed(4 + room);
-  Put32(packed.data(), S);
+  ZORV_en32lsb(packed.data(), S);
   if (compress2(packed.data() + 4, &room, plain.data(), S, kZlibLevel) != Z_OK) return 0;
   const uint32 L = static_cast<uint32>(room + 4);
   if (!ZORVNET_SendCommand(cmd, L)) return 0;

@@ -13,12 +13,12 @@
 //   $F002          IRQ acknowledge
 // Addresses decode by A & $F003. MapperBytes[0] keeps $F001 bit 0.
 #include "boards/oldinits.h"
+#include "boards/oldregs.h"
 #include "bus.h"
 #include "mappers/vrc6snd.h"
 #include "oldboards.h"
 #include "x6502.h"
 
-static int acount;    // prescaler in PPU dots
 static int swaparoo;  // mapper 26
 
 static void Mapper24_write(uint32 A, uint8 V) {
@@ -50,7 +50,7 @@ static void Mapper24_write(uint32 A, uint8 V) {
       MapperBytes[0] = V & 1;
       if (V & 2) {
         iNESIRQCount = iNESIRQLatch;
-        acount = 0;
+        KonamiPrescaler = 0;
       }
       X6502_IRQEnd(ZORV_IQEXT);
       break;
@@ -58,21 +58,6 @@ static void Mapper24_write(uint32 A, uint8 V) {
       iNESIRQa = MapperBytes[0];
       X6502_IRQEnd(ZORV_IQEXT);
       break;
-  }
-}
-
-// One count per 341 PPU dots (a scanline); stepping past 255 fires and reloads.
-static void KonamiIRQHook(int cycles) {
-  if (!iNESIRQa) return;
-  acount += cycles * 3;
-  while (acount > 340) {
-    acount -= 341;
-    if (iNESIRQCount >= 255) {
-      X6502_IRQBegin(ZORV_IQEXT);
-      iNESIRQCount = iNESIRQLatch;
-    } else {
-      iNESIRQCount++;
-    }
   }
 }
 
@@ -84,7 +69,7 @@ static void VRC6_StateRestore(int) {
 
 static void VRC6Init(int swap) {
   swaparoo = swap;
-  acount = 0;
+  KonamiPrescaler = 0;
   SetWriteHandler(0x8000, 0xFFFF, Mapper24_write);
   MapIRQHook = KonamiIRQHook;
   MapStateRestore = VRC6_StateRestore;

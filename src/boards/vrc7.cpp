@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include "boards/oldinits.h"
+#include "boards/oldregs.h"
 #include "bus.h"
 #include "cart.h"
 #include "git.h"
@@ -33,7 +34,6 @@ namespace {
 constexpr uint32 kVRC7Clock = 3579545;
 
 uint8 indox;    // synthesiser register index
-int32 acount;   // IRQ prescaler in PPU dots
 int32 dwave;    // low-quality render position in whole output samples
 OPLL *VRC7Sound;
 
@@ -135,27 +135,13 @@ void Mapper85_write(uint32 A, uint8 V) {
       MapperBytes[0] = V & 1;
       iNESIRQa = V & 2;
       if (V & 2) iNESIRQCount = iNESIRQLatch;
-      acount = 0;
+      KonamiPrescaler = 0;
       X6502_IRQEnd(ZORV_IQEXT);
       break;
     case 0xF010:
       iNESIRQa = MapperBytes[0] ? 1 : 0;
       X6502_IRQEnd(ZORV_IQEXT);
       break;
-  }
-}
-
-// One count per 341 PPU dots (a scanline); at 256 the IRQ rises and the latch reloads.
-void KonamiIRQHook(int cycles) {
-  if (!iNESIRQa) return;
-  acount += 3 * cycles;
-  while (acount > 340) {
-    acount -= 341;
-    iNESIRQCount++;
-    if (iNESIRQCount & 0x100) {
-      X6502_IRQBegin(ZORV_IQEXT);
-      iNESIRQCount = iNESIRQLatch;
-    }
   }
 }
 
@@ -166,7 +152,7 @@ void Mapper85_StateRestore(int version) {
     for (int n = 0; n < 3; n++) MapperBytes[8 + n] = iNESPRGBankList[n];
     MapperBytes[11] = iNESMirroring < 16 ? iNESMirroring : static_cast<uint8>(iNESMirroring - 14);
   }
-  acount = std::clamp<int32>(acount, 0, 340);
+  KonamiPrescaler = std::clamp<int32>(KonamiPrescaler, 0, 340);
   iNESIRQCount &= 0xFF;
   iNESIRQLatch &= 0xFF;
   SyncBanks();
@@ -205,7 +191,7 @@ void Mapper85_init(void) {
   SetWriteHandler(0x8000, 0xFFFF, Mapper85_write);
   MapStateRestore = Mapper85_StateRestore;
   MapperReset = Mapper85_Reset;
-  acount = 0;
+  KonamiPrescaler = 0;
   // The registers start as the power-on banks and the header's mirroring show them, so a state
   // saved before the game wrote them all restores the same picture.
   MapperBytes[8] = 0;
@@ -220,7 +206,7 @@ void Mapper85_init(void) {
   MakeSynth();
   AddSoundState();
   AddExState(&indox, 1, 0, "V7IX");
-  AddExState(&acount, 4, 1, "V7AC");
+  AddExState(&KonamiPrescaler, 4, 1, "V7AC");
 }
 
 void NSFVRC7_Init(void) {

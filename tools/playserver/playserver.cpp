@@ -24,6 +24,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "byteorder.h"
 #include "md5.h"
 
 namespace {
@@ -91,10 +92,6 @@ bool WriteAll(int fd, const void *data, size_t len) {
   return true;
 }
 
-uint32_t Get32(const uint8_t *p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 void Drop(Client &c, const char *why) {
   if (c.fd < 0) return;
   std::fprintf(stderr, "playserver: client dropped: %s\n", why);
@@ -106,7 +103,7 @@ void Drop(Client &c, const char *why) {
 bool TakeLogin(Client &c, const Options &o, const uint8_t *game, int freeSlots) {
   uint8_t lenb[4];
   if (!ReadAll(c.fd, lenb, 4)) return false;
-  const uint32_t rest = Get32(lenb);
+  const uint32_t rest = ZORV_de32lsb(lenb);
   if (rest < 97 || rest > 97 + kMaxNick) return false;
   std::vector<uint8_t> rec(rest);
   if (!ReadAll(c.fd, rec.data(), rest)) return false;
@@ -141,7 +138,7 @@ bool TakeFrame(Client &c, uint8_t pads[4], std::vector<Command> *cmds) {
     }
     uint8_t block[8];
     if (!ReadAll(c.fd, block, static_cast<size_t>(c.numlocal + 4))) return false;
-    const uint32_t len = Get32(block + c.numlocal - 1);
+    const uint32_t len = ZORV_de32lsb(block + c.numlocal - 1);
     const uint8_t code = block[c.numlocal + 3];
     const bool console = code == 0x01 || code == 0x02 || (code >= 0x07 && code <= 0x0F) ||
                          (code >= 0x18 && code <= 0x1A);
@@ -259,7 +256,7 @@ int main(int argc, char **argv) {
       for (const Command &cmd : cmds) {
         uint8_t block[5];
         const uint32_t len = static_cast<uint32_t>(cmd.payload.size());
-        for (int i = 0; i < 4; i++) block[i] = static_cast<uint8_t>(len >> (8 * i));
+        ZORV_en32lsb(block, len);
         block[4] = cmd.code;
         ok = ok && WriteAll(c.fd, block, 5) && (!len || WriteAll(c.fd, cmd.payload.data(), len));
       }

@@ -301,11 +301,6 @@ void ResetInstance(OPLL *o) {
     o->patch_number[c] = 0;
   }
   for (uint32 r = 0; r < 0x40; r++) OPLL_writeReg(o, r, 0);
-  // The interpolating quality mode is never switched on; its steps are kept consistent anyway.
-  o->realstep = static_cast<uint32>((1u << 31) / T.rate);
-  o->opllstep = static_cast<uint32>((1u << 31) / (T.clk / 72));
-  o->oplltime = 0;
-  o->prev = o->next = 0;
 }
 
 // One output sample: the six channels' sum, signed 16-bit.

@@ -55,7 +55,7 @@ enum : int32 { OPLL_SETTLE, OPLL_ATTACK, OPLL_DECAY, OPLL_SUSHOLD, OPLL_SUSTAIN,
 struct OPLL {
   uint32 adr;
   int32 out;
-  uint32 realstep, oplltime, opllstep;
+  uint32 realstep, oplltime, opllstep;  // the interpolating quality mode, never enabled: 0
   int32 prev, next;
   uint8 LowFreq[6], HiFreq[6], InstVol[6];  // last values of $10-$15, $20-$25, $30-$35
   uint8 CustInst[8];                        // the user instrument, $00-$07
