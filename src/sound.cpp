@@ -74,6 +74,22 @@ static uint8 DMCHaveSample;
 static uint8 DMCHaveDMA;
 static uint8 DMCDMABuf;
 
+// The bus (BusGeneration) on which the unit's registers were last installed; it takes part in
+// the processor's cycles only while that bus stands.
+static uint32 soundbus = ~0u;
+
+SoundDebt sounddebt;
+
+// The cycles after which the hook has more to do than count down; 0: call it every instruction.
+static void SetDue(void) {
+  if (soundbus != BusGeneration || (DMCSize && !DMCHaveDMA)) {
+    sounddebt.due = 0;
+    return;
+  }
+  const int32 frame = (fhcnt + kBudgetPerCycle - 1) / kBudgetPerCycle;
+  sounddebt.due = std::max<int32>(0, std::min(frame, DMCacc));
+}
+
 // ---- Renderer state ----
 
 static uint32 ChannelBC[5];  // render positions: pulse 1, pulse 2, triangle, noise, DMC
@@ -444,6 +460,7 @@ static void FrameSoundUpdate(void) {
 // ---- Bus handlers ----
 
 static void Write_PSG(uint32 A, uint8 V) {
+  ZORV_SoundSettle();
   A &= 0x1F;
   switch (A) {
     case 0x0:
@@ -504,9 +521,11 @@ static void Write_PSG(uint32 A, uint8 V) {
       break;
   }
   PSG[A & 0xF] = V;
+  SetDue();
 }
 
 static void Write_DMCRegs(uint32 A, uint8 V) {
+  ZORV_SoundSettle();
   switch (A & 0xF) {
     case 0x0:
       DoPCM();
@@ -532,9 +551,11 @@ static void Write_DMCRegs(uint32 A, uint8 V) {
       DMCSizeLatch = V;
       break;
   }
+  SetDue();
 }
 
 static void StatusWrite(uint32 A, uint8 V) {
+  ZORV_SoundSettle();
   DoSQ1();
   DoSQ2();
   DoTriangle();
@@ -550,9 +571,11 @@ static void StatusWrite(uint32 A, uint8 V) {
   SIRQStat &= ~0x80;
   X6502_IRQEnd(ZORV_IQDPCM);
   EnabledChannels = V & 0x1F;
+  SetDue();
 }
 
 static uint8 StatusRead(uint32 A) {
+  ZORV_SoundSettle();
   uint8 ret = SIRQStat;
   for (int x = 0; x < 4; x++)
     if (lengthcount[x]) ret |= 1 << x;
@@ -561,10 +584,12 @@ static uint8 StatusRead(uint32 A) {
     SIRQStat &= ~0x40;
     X6502_IRQEnd(ZORV_IQFCOUNT);
   }
+  SetDue();
   return ret;
 }
 
 void Write_IRQFM(uint32 A, uint8 V) {
+  ZORV_SoundSettle();
   fcnt = 0;
   if (V & 0x80) FrameSoundUpdate();  // still under the previous mode
   fhcnt = fhinc;
@@ -574,28 +599,32 @@ void Write_IRQFM(uint32 A, uint8 V) {
     SIRQStat &= ~0x40;
   }
   IRQFrameMode = (V >> 6) & 3;
+  SetDue();
 }
 
-// The bus (BusGeneration) on which the unit's registers were last installed; it takes part in
-// the processor's cycles only while that bus stands.
-static uint32 soundbus = ~0u;
-
 void SetNESSoundMap(void) {
+  ZORV_SoundSettle();
   soundbus = BusGeneration;
   SetWriteHandler(0x4000, 0x400F, Write_PSG);
   SetWriteHandler(0x4010, 0x4013, Write_DMCRegs);
   SetWriteHandler(0x4017, 0x4017, Write_IRQFM);
   SetWriteHandler(0x4015, 0x4015, StatusWrite);
   SetReadHandler(0x4015, 0x4015, StatusRead);
+  SetDue();
 }
 
 // ---- CPU hook ----
 
 void ZORV_SoundCPUHook(int cycles) {
+  cycles += sounddebt.owed;
+  sounddebt.owed = 0;
   // The unit takes part only while its registers are on the bus (power-on installs them): a
   // processor run on a bus without it never meets a frame interrupt it cannot acknowledge, nor
   // DMC fetches that nothing started.
-  if (ZORV_UNLIKELY(soundbus != BusGeneration)) return;
+  if (ZORV_UNLIKELY(soundbus != BusGeneration)) {
+    sounddebt.due = 0;
+    return;
+  }
   fhcnt -= cycles * kBudgetPerCycle;
   if (fhcnt <= 0) {
     FrameSoundUpdate();
@@ -651,11 +680,13 @@ void ZORV_SoundCPUHook(int cycles) {
       }
     }
   }
+  SetDue();
 }
 
 // ---- Lifecycle ----
 
 void ZORVSND_Reset(void) {
+  ZORV_SoundSettle();
   fhcnt = fhinc;
   IRQFrameMode = 0;
   fcnt = 0;
@@ -682,6 +713,7 @@ void ZORVSND_Reset(void) {
   DMCAddress = 0;
   DMCSize = 0;
   DMCShift = 0;
+  SetDue();
 }
 
 void ZORVSND_Power(void) {
@@ -695,6 +727,7 @@ void ZORVSND_Power(void) {
   soundtsoffs = 0;
   LoadDMCPeriod(DMCFormat);
   DMCacc = 0;  // the output unit starts as at the first power-on, whatever ran before
+  SetDue();
 }
 
 SFORMAT ZORVSND_STATEINFO[] = {
@@ -741,13 +774,14 @@ SFORMAT ZORVSND_STATEINFO[] = {
     {nullptr, 0, nullptr},
 };
 
-void ZORVSND_SaveState(void) {}
+void ZORVSND_SaveState(void) { ZORV_SoundSettle(); }
 
 static inline int32 Clamp(int32 v, int32 lo, int32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // A state file is outside data: bring every restored value back into the range the channels
 // can produce, so nothing indexes past a table or runs away.
 void ZORVSND_LoadState(int version) {
+  sounddebt.owed = 0;  // the cycles owed belong to the state just replaced
   LoadDMCPeriod(DMCFormat);
   RawDALatch &= 0x7F;
   DMCAddress &= 0x7FFF;
@@ -775,6 +809,7 @@ void ZORVSND_LoadState(int version) {
   DMCHaveSample = DMCHaveSample ? 1 : 0;
   if (DMCacc < 1 || DMCacc > NTSCDMCTable[0]) DMCacc = DMCPeriod;
   if (fhcnt < 1 || fhcnt > 2 * 399024) fhcnt = fhinc;
+  SetDue();
 }
 
 // ---- Frame end ----
@@ -840,6 +875,7 @@ int GetSoundBuffer(int32 **W) {
 // ---- Settings ----
 
 void SetSoundVariables(void) {
+  ZORV_SoundSettle();
   fhinc = PAL ? 8313 * kBudgetPerCycle : 14915 * kBudgetPerCycle / 2;  // 8313 or 7457.5 CPU cycles
 
   // Every rebuild restarts all positions at 0 with empty buffers, so no packed value or stale

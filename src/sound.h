@@ -39,11 +39,31 @@ extern int32 nesincsize;    // low-quality phase step per sixteenth sample; 1 CP
 uint32 ZORVSND_HiNow(void);
 uint32 ZORVSND_LoNow(void);
 
-// The console's lifecycle and the CPU's per-instruction hook (cycles of that instruction,
-// DMA and interrupt entry included).
+// The console's lifecycle and the CPU's hook: cycles run since the last call (DMA and interrupt
+// entry included), together with any the processor still owes.
 void ZORVSND_Power(void);
 void ZORVSND_Reset(void);
 void ZORV_SoundCPUHook(int cycles);
+
+// Between its events (a frame sequencer step, the DMC timer running out, a pending DMC fetch)
+// the unit only counts cycles down, so the processor adds each instruction's cycles to `owed`
+// and calls the hook only once they reach `due`; the hook sets `due` again. `owed` stays below
+// `due`, so settling it never starts an event.
+struct SoundDebt {
+  int32 owed;
+  int32 due;
+};
+extern SoundDebt sounddebt;
+// Per instruction, after its cycles are counted.
+inline void ZORV_SoundCycles(int cycles) {
+  sounddebt.owed += cycles;
+  if (sounddebt.owed >= sounddebt.due) ZORV_SoundCPUHook(0);
+}
+// Brings the unit up to the processor: at the end of each run slice, and before anything reads
+// or changes the counters.
+inline void ZORV_SoundSettle(void) {
+  if (sounddebt.owed) ZORV_SoundCPUHook(0);
+}
 void SetNESSoundMap(void);
 void Write_IRQFM(uint32 A, uint8 V);  // $4017; boards of the MMC3 family call it too
 

@@ -89,7 +89,7 @@ static inline void ChargeOpcode(uint8 op) {
   int32 t = X.tcount + base;
   X.tcount = 0;
   if (MapIRQHook) MapIRQHook(t);
-  ZORV_SoundCPUHook(t);
+  ZORV_SoundCycles(t);
 }
 
 #include "ops/modes.inc"
@@ -146,6 +146,7 @@ void X6502_RunNormal(int32 cycles) {
 #include "ops/ops.inc"
     }
   } while (X.count > 0);
+  ZORV_SoundSettle();
 
   X.PC = cPC;
   X.A = cA;
@@ -245,6 +246,7 @@ void X6502_RunDebug(int32 cycles) {
     cPC++;
     DebugExecute(op);
   } while (X.count > 0);
+  ZORV_SoundSettle();
 }
 
 #undef RD
