@@ -310,6 +310,82 @@ TEST(Sound, DmcInterruptAndLoop) {
   }
 }
 
+// The processor owes the unit its cycles between events and calls it only when one is due: the
+// frame and DMC interrupts, the fetches (and the cycles they steal), the samples and the state
+// come out as with a call after every instruction, register accesses and mode changes between
+// events included.
+TEST(Sound, OwedCyclesMeetEventsAtTheSameInstruction) {
+  struct Run {
+    std::vector<uint32> lines;  // interrupt lines after each instruction
+    std::vector<Fetch> fetched;
+    std::vector<uint32> samples;
+    std::vector<uint8> state;
+  };
+  auto play = [](bool owe, int q) {
+    Run r;
+    Start(44100, q);
+    W(0x4017, 0x00);  // four steps, interrupt on
+    W(0x4000, 0xBF);
+    W(0x4002, 0x40);
+    W(0x4003, 0x08);
+    W(0x4010, 0x4E);  // looping DMC, 72 cycles a bit
+    W(0x4012, 0x10);
+    W(0x4013, 0x02);
+    W(0x4015, 0x1F);
+    GameExpSound.HiFill = CaptureHi;
+    GameExpSound.Fill = [](int) { raw.assign(Wave, Wave + (ZORVSND_LoNow() >> 4) + 1); };
+    uint32 seed = 99;
+    for (int frame = 0; frame < 3; frame++) {
+      for (uint32 done = 0; done < FrameCycles(frame, false);) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32 c = 2 + (seed >> 16) % 6;  // instructions of 2-7 cycles
+        timestamp += c;
+        const int t = X.tcount + static_cast<int>(c);
+        X.tcount = 0;
+        if (owe)
+          ZORV_SoundCycles(t);
+        else
+          ZORV_SoundCPUHook(t);
+        done += c;
+        switch ((seed >> 8) % 997) {  // now and then a register access between events
+          case 0: W(0x4017, (seed & 0x100) ? 0x80 : 0x00); break;
+          case 1: R(0x4015); break;
+          case 2: W(0x4015, (seed & 0x200) ? 0x1F : 0x0F); break;
+          case 3: W(0x4010, (seed & 0x400) ? 0x4F : 0xC8); break;
+          default: break;
+        }
+        r.lines.push_back(X.IRQlow & (ZORV_IQFCOUNT | ZORV_IQDPCM));
+      }
+      if (owe) ZORV_SoundSettle();  // the end of a run slice
+      // The channels' sums before the output filter, whose state runs on from earlier tests.
+      raw.clear();
+      EndFrame();
+      r.samples.insert(r.samples.end(), raw.begin(), raw.end());
+    }
+    r.fetched = fetches;
+    for (const SFORMAT *e = ZORVSND_STATEINFO; e->v; e++) {
+      const uint8 *b = static_cast<const uint8 *>(e->v);
+      r.state.insert(r.state.end(), b, b + (e->s & ~SFMULTI));
+    }
+    return r;
+  };
+  for (int q : {0, 2}) {
+    const Run each = play(false, q), owed = play(true, q);
+    EXPECT_EQ(owed.lines, each.lines) << q;
+    ASSERT_EQ(owed.fetched.size(), each.fetched.size()) << q;
+    ASSERT_GT(each.fetched.size(), 100u);
+    for (size_t i = 0; i < each.fetched.size(); i++) {
+      ASSERT_EQ(owed.fetched[i].ts, each.fetched[i].ts) << q << " fetch " << i;
+      ASSERT_EQ(owed.fetched[i].addr, each.fetched[i].addr) << q << " fetch " << i;
+    }
+    EXPECT_EQ(owed.samples, each.samples) << q;
+    EXPECT_GT(each.samples.size(), 1000u);
+    EXPECT_EQ(owed.state, each.state) << q;
+    EXPECT_EQ(sounddebt.owed, 0);
+  }
+  std::memset(&GameExpSound, 0, sizeof(GameExpSound));
+}
+
 TEST(Sound, DmcSampleLengthFromLatch) {
   Start(0, 0);
   W(0x4010, 0x0F);  // 54 cycles a bit: a byte every 432 cycles
