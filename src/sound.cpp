@@ -142,6 +142,30 @@ static inline void PrepDPCM(void) {
 
 // ---- Positions ----
 
+// Division by a divisor that changes only with the settings, as a multiply and a shift: with
+// k = 48 + ceil(log2 d) and m = ceil(2^k / d), floor(n * m / 2^k) = floor(n / d) for every
+// n < 2^48 (m * d - 2^k < d <= 2^(k - 48)).
+struct FixedDivisor {
+  uint32 d = 0;
+#if defined(__SIZEOF_INT128__)
+  uint64 m = 0;
+  int k = 0;
+  void Set(uint32 div) {
+    d = div;
+    int l = 0;
+    while (l < 32 && (uint64{1} << l) < div) l++;
+    k = 48 + l;
+    const unsigned __int128 p = static_cast<unsigned __int128>(1) << k;
+    m = static_cast<uint64>((p + div - 1) / div);
+  }
+  uint64 Div(uint64 n) const { return static_cast<uint64>((static_cast<unsigned __int128>(n) * m) >> k); }
+#else
+  void Set(uint32 div) { d = div; }
+  uint64 Div(uint64 n) const { return n / d; }
+#endif
+};
+static FixedDivisor bysoundtsinc, bynesincsize;
+
 static inline uint32 NowCycles(void) {
   // The DMC moves soundtsoffs back by up to one instruction's cycles to render a level change at
   // its exact cycle; at the very start of a buffer that can point before it.
@@ -157,7 +181,8 @@ uint32 ZORVSND_HiNow(void) {
 
 uint32 ZORVSND_LoNow(void) {
   if (!soundtsinc) return 0;
-  uint64 e = (static_cast<uint64>(NowCycles()) << 16) / soundtsinc;
+  if (ZORV_UNLIKELY(bysoundtsinc.d != soundtsinc)) bysoundtsinc.Set(soundtsinc);
+  const uint64 e = bysoundtsinc.Div(static_cast<uint64>(NowCycles()) << 16);
   // The frame end writes the entry of the last (partial) sample, so stay below the end.
   const uint64 lim = SOUND_WAVE_SIZE * 16 - 16;
   return static_cast<uint32>(e < lim ? e : lim);
@@ -183,12 +208,10 @@ static inline bool PulseAudible(int x) {
 static inline int32 TriangleLevel(int32 step) { return (step & 0x10) ? (step & 0xF) : 15 - (step & 0xF); }
 static inline int32 TrianglePeriod(void) { return ((PSG[0xB] & 7) << 8) | PSG[0xA]; }
 
-// One clock of the 15-bit shift register; bit 14 silences the channel.
-static inline void ClockNoise(void) {
-  const int tap = (PSG[0xE] & 0x80) ? 8 : 13;
-  const uint16 fb = ((nreg >> 14) ^ (nreg >> tap)) & 1;
-  nreg = static_cast<uint16>(((nreg << 1) | fb) & 0x7FFF);
-}
+// The 15-bit shift register: bit 14 silences the channel; the feedback taps bit 8 in the short
+// mode and bit 13 in the long one.
+static inline int NoiseTap(void) { return (PSG[0xE] & 0x80) ? 8 : 13; }
+static inline uint32 ClockNoise(uint32 r, int tap) { return ((r << 1) | (((r >> 14) ^ (r >> tap)) & 1)) & 0x7FFF; }
 
 static inline void AddSpan(uint32 from, uint32 n, int32 v) {
   if (!v) return;
@@ -201,6 +224,10 @@ static inline void AddLoSpan(uint32 from, uint32 n, int32 v) {
   if (!v || !n) return;
   uint32 p = from;
   const uint32 end = from + n;
+  if ((p >> 4) == ((end - 1) >> 4)) {  // within one sample: most spans of a fast timer
+    Wave[p >> 4] += v * static_cast<int32>(n);
+    return;
+  }
   if ((p & 15) && (p >> 4) != ((end - 1) >> 4)) {  // the first, partial sample
     Wave[p >> 4] += v * static_cast<int32>(16 - (p & 15));
     p = (p | 15) + 1;
@@ -209,9 +236,12 @@ static inline void AddLoSpan(uint32 from, uint32 n, int32 v) {
   if (p < end) Wave[p >> 4] += v * static_cast<int32>(end - p);
 }
 
-// Steps until a timer counting down by inc from acc reaches zero or below (at least one).
-static inline uint32 StepsToReload(int32 acc, int32 inc) {
-  return acc > 0 ? static_cast<uint32>((static_cast<int64>(acc) + inc - 1) / inc) : 1u;
+// Positions until a low-quality timer counting down by nesincsize from acc reaches zero or below
+// (at least one).
+static inline uint32 LoStepsToReload(int32 acc) {
+  if (acc <= 0) return 1u;
+  if (ZORV_UNLIKELY(bynesincsize.d != static_cast<uint32>(nesincsize))) bynesincsize.Set(static_cast<uint32>(nesincsize));
+  return static_cast<uint32>(bynesincsize.Div(static_cast<uint64>(acc) + static_cast<uint32>(nesincsize) - 1));
 }
 
 // ---- High-quality renderers: one WaveHi entry per CPU cycle ----
@@ -284,13 +314,16 @@ static void RDoNoise(void) {
   uint32 pos, end;
   if (!TakeSpan(3, &pos, &end)) return;
   const int32 level = lengthcount[3] ? EnvelopeLevel(2) << 17 : 0;
-  int32 amp = (nreg & 0x4000) ? 0 : level;
+  const int tap = NoiseTap();
+  uint32 r = nreg;
+  int32 amp = (r & 0x4000) ? 0 : level;
   wlcount[3] = WalkTimer(
       pos, end, wlcount[3], NoisePeriod(), [&](uint32 p, uint32 n) { AddSpan(p, n, amp); },
       [&] {
-        ClockNoise();
-        amp = (nreg & 0x4000) ? 0 : level;
+        r = ClockNoise(r, tap);
+        amp = (r & 0x4000) ? 0 : level;
       });
+  nreg = static_cast<uint16>(r);
 }
 
 static void RDoPCM(void) {
@@ -300,45 +333,59 @@ static void RDoPCM(void) {
 
 // ---- Low-quality renderers: 16 positions per output sample, accumulated into Wave ----
 
+// A low-quality channel timer: *acc counts down by nesincsize a position and reloads from freq;
+// left is the positions up to its next reload. Off: it stands still and never reloads.
+struct LoTimer {
+  int32 *acc;
+  int32 inc;
+  int32 freq;
+  uint32 left;
+  LoTimer(int32 *a, bool on, int32 f)
+      : acc(a), inc(on ? nesincsize : 0), freq(f), left(inc > 0 ? LoStepsToReload(*a) : ~0u) {}
+  // Runs m positions (m <= left); the count of reloads it met.
+  uint32 Run(uint32 m) {
+    if (!inc) return 0;
+    *acc -= static_cast<int32>(m) * inc;
+    left -= m;
+    if (left) return 0;
+    uint32 n = 0;
+    do {
+      *acc += freq;
+      n++;
+    } while (*acc <= 0);
+    left = LoStepsToReload(*acc);
+    return n;
+  }
+};
+
 static void RDoSQLQ(void) {
   const uint32 end = ZORVSND_LoNow();
   const uint32 start = ChannelBC[0];
   if (end <= start) return;
   ChannelBC[0] = end;
-  int32 inc[2], freq[2];
   int32 ttable[2][8];
+  int32 level[2] = {0, 0};
+  bool on[2];
   for (int x = 0; x < 2; x++) {
-    int32 level = 0;
-    inc[x] = 0;
-    freq[x] = (curfreq[x] + 1) << 18;
-    if (PulseAudible(x)) {
-      inc[x] = nesincsize;
-      level = EnvelopeLevel(x);
-    }
+    on[x] = PulseAudible(x);
+    if (on[x]) level[x] = EnvelopeLevel(x);
     const int32 duty = RectDuties[PSG[x << 2] >> 6];
-    for (int y = 0; y < 8; y++) ttable[x][y] = y < duty ? level : 0;
+    for (int y = 0; y < 8; y++) ttable[x][y] = y < duty ? level[x] : 0;
   }
+  LoTimer t0(&sqacc[0], on[0], (curfreq[0] + 1) << 18);
+  LoTimer t1(&sqacc[1], on[1], (curfreq[1] + 1) << 18);
   int32 amp = wlookup1[ttable[0][RectDutyCount[0] & 7] + ttable[1][RectDutyCount[1] & 7]];
   // Whole spans between the timers' reloads.
   for (uint32 p = start; p < end;) {
-    uint32 m = end - p;
-    for (int x = 0; x < 2; x++)
-      if (inc[x]) m = std::min(m, StepsToReload(sqacc[x], inc[x]));
+    const uint32 m = std::min({end - p, t0.left, t1.left});
     AddLoSpan(p, m, amp);
     p += m;
-    bool changed = false;
-    for (int x = 0; x < 2; x++) {
-      if (!inc[x]) continue;
-      sqacc[x] -= static_cast<int32>(m) * inc[x];
-      if (sqacc[x] <= 0) {
-        do {
-          sqacc[x] += freq[x];
-          RectDutyCount[x] = (RectDutyCount[x] + 1) & 7;
-        } while (sqacc[x] <= 0);
-        changed = true;
-      }
+    const uint32 r0 = t0.Run(m), r1 = t1.Run(m);
+    if (r0 | r1) {
+      RectDutyCount[0] = (RectDutyCount[0] + r0) & 7;
+      RectDutyCount[1] = (RectDutyCount[1] + r1) & 7;
+      amp = wlookup1[ttable[0][RectDutyCount[0]] + ttable[1][RectDutyCount[1]]];
     }
-    if (changed) amp = wlookup1[ttable[0][RectDutyCount[0]] + ttable[1][RectDutyCount[1]]];
   }
 }
 
@@ -349,46 +396,32 @@ static void RDoTriangleNoisePCMLQ(void) {
   ChannelBC[2] = end;
   const int32 period = TrianglePeriod();
   // Periods 0-3 would step far above the audible range: the triangle halts there.
-  const int32 tinc = (lengthcount[2] && TriCount && period > 3) ? nesincsize : 0;
-  const int32 tfreq = (period + 1) << 17;
-  const int32 ninc = lengthcount[3] ? nesincsize : 0;
+  LoTimer tri(&triacc, lengthcount[2] && TriCount && period > 3, (period + 1) << 17);
+  LoTimer noise(&noiseacc, lengthcount[3] != 0, NoisePeriod() << 17);
   const int32 nlevel = lengthcount[3] ? EnvelopeLevel(2) << 1 : 0;
-  const int32 nfreq = NoisePeriod() << 17;
-  int32 namp = (nreg & 0x4000) ? 0 : nlevel;
-  const int32 dmc = RawDALatch & 0x7F;
-  int32 amp = wlookup2[tcout + namp + dmc];
+  const int tap = NoiseTap();
+  uint32 lfsr = nreg;
+  // The mix of triangle and noise over a fixed DMC level.
+  const uint32 *mix = wlookup2 + (RawDALatch & 0x7F);
+  int32 namp = (lfsr & 0x4000) ? 0 : nlevel;
+  int32 amp = mix[tcout + namp];
   // Whole spans between the timers' reloads.
   for (uint32 p = start; p < end;) {
-    uint32 m = end - p;
-    if (tinc) m = std::min(m, StepsToReload(triacc, tinc));
-    if (ninc) m = std::min(m, StepsToReload(noiseacc, ninc));
+    const uint32 m = std::min({end - p, tri.left, noise.left});
     AddLoSpan(p, m, amp);
     p += m;
-    bool changed = false;
-    if (tinc) {
-      triacc -= static_cast<int32>(m) * tinc;
-      if (triacc <= 0) {
-        do {
-          triacc += tfreq;
-          tristep = (tristep + 1) & 0x1F;
-        } while (triacc <= 0);
+    const uint32 rt = tri.Run(m), rn = noise.Run(m);
+    if (rt | rn) {
+      if (rt) {
+        tristep = (tristep + rt) & 0x1F;
         tcout = TriangleLevel(tristep) * 3;
-        changed = true;
       }
+      for (uint32 k = 0; k < rn; k++) lfsr = ClockNoise(lfsr, tap);
+      namp = (lfsr & 0x4000) ? 0 : nlevel;
+      amp = mix[tcout + namp];
     }
-    if (ninc) {
-      noiseacc -= static_cast<int32>(m) * ninc;
-      if (noiseacc <= 0) {
-        do {
-          noiseacc += nfreq;
-          ClockNoise();
-        } while (noiseacc <= 0);
-        namp = (nreg & 0x4000) ? 0 : nlevel;
-        changed = true;
-      }
-    }
-    if (changed) amp = wlookup2[tcout + namp + dmc];
   }
+  nreg = static_cast<uint16>(lfsr);
 }
 
 // ---- Frame sequencer ----
