@@ -6,17 +6,19 @@
 // Both qualities then go through SexyFilter: volume, two one-pole stages that remove DC and
 // limiting to 16 bits; optionally a one-pole low-pass follows.
 #include "filter.h"
-#include <cmath>
 #include <cstring>
 #include "fir/fir.h"
 #include "git.h"
 #include "sound.h"
 #include "timing.h"
 
-static double taps[484];     // active 484-tap filter (quality 1)
-static double sq2taps[1024]; // active 1024-tap filter (quality 2)
-static uint32 mrratio;        // CPU cycles per output sample, 16.16
-static uint32 mrindex;        // position of the next output sample in the input, 16.16
+// The first halves of the active filter (the rest mirrors them), padded with zeros to a whole
+// number of vectors: 242 of 248 for quality 1, 512 for quality 2.
+static constexpr uint32 kLanes = 8;
+alignas(32) static float halftaps[512];
+static uint32 halfcount;   // taps of the half, unpadded
+static uint32 mrratio;     // CPU cycles per output sample, 16.16
+static uint32 mrindex;     // position of the next output sample in the input, 16.16
 
 static int64 sexyacc1, sexyacc2; // output filter state, kept across frames
 static int64 lowpassacc;         // low-pass state
@@ -31,20 +33,18 @@ void MakeFilters(int32 rate) {
   mrratio = static_cast<uint32>((PAL ? kClockPAL : kClockNTSC) / rate);
   // Rates other than 48,000 and 96,000 Hz use the 44,100 Hz table.
   int idx = (PAL ? 1 : 0) + (rate == 48000 ? 2 : 0) + (rate == 96000 ? 4 : 0);
-  if (FSettings.soundq == 2) {
-    const int32 *t = FirTables1024[idx];
-    for (int i = 0; i < 512; i++) sq2taps[i] = sq2taps[1023 - i] = t[i];
-  } else {
-    const int32 *t = FirTables484[idx];
-    for (int i = 0; i < 242; i++) taps[i] = taps[483 - i] = t[i];
-  }
+  const bool sq2 = FSettings.soundq == 2;
+  const int32 *t = sq2 ? FirTables1024[idx] : FirTables484[idx];
+  halfcount = sq2 ? 512 : 242;
+  for (uint32 i = 0; i < 512; i++) halftaps[i] = i < halfcount ? static_cast<float>(t[i]) : 0.0f;
 }
 
-// The dot products run in double: taps and inputs are integers, so every product and partial
-// sum of real sound is exact and the order of the additions does not matter; that lets them
-// run four lanes wide. The result differs from a sum of products each shifted right by 6
-// only by that rounding, under one unit of the output.
-typedef double v4d __attribute__((vector_size(32)));
+// The filter is symmetric, so each tap multiplies the sum of the two inputs it meets, and each
+// output is the filter at the two input samples around its position, interpolated. The sums
+// run in float, eight lanes wide: taps (16 bits) and inputs (18 bits with the mirrored one) are
+// exact, and each product rounds by under 2^-9 of an output unit, so the result stays within a
+// unit of the exact sum of products each shifted right by 6.
+typedef float v8f __attribute__((vector_size(32)));
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define ZORV_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
@@ -53,65 +53,86 @@ typedef double v4d __attribute__((vector_size(32)));
 
 // A macro rather than a function: a vector passed by value outside an AVX clone would change
 // the calling convention between the clones.
-#define Load4(p) \
+#define Load8(p) \
   __extension__({ \
-    v4d v_; \
+    v8f v_; \
     std::memcpy(&v_, (p), sizeof v_); \
     v_; \
   })
 
-// a = sum c[k] s[k], b = sum c[k] s[k + 1], for k < n (n a multiple of 4).
-ZORV_VECTOR_CLONES static void Dot2(const double *c, const double *s, uint32 n, double *a,
-                                    double *b) {
-  v4d a0 = {}, a1 = {}, a2 = {}, a3 = {}, b0 = {}, b1 = {}, b2 = {}, b3 = {};
+typedef double v4d __attribute__((vector_size(32)));
+// The eight lanes of two sums, added in double.
+#define SumLanes(x, y) \
+  __extension__({ \
+    const v4d w_ = __builtin_convertvector(__builtin_shufflevector(x, x, 0, 1, 2, 3), v4d) + \
+                   __builtin_convertvector(__builtin_shufflevector(x, x, 4, 5, 6, 7), v4d) + \
+                   (__builtin_convertvector(__builtin_shufflevector(y, y, 0, 1, 2, 3), v4d) + \
+                    __builtin_convertvector(__builtin_shufflevector(y, y, 4, 5, 6, 7), v4d)); \
+    (w_[0] + w_[1]) + (w_[2] + w_[3]); \
+  })
+// a = sum c[k] (f[k] + r[k]), b = sum c[k] (f[k + 1] + r[k - 1]), for k < n (n a multiple of 8).
+ZORV_VECTOR_CLONES static void FoldedDot2(const float *c, const float *f, const float *r, uint32 n,
+                                          double *a, double *b) {
+  v8f a0 = {}, a1 = {}, b0 = {}, b1 = {};
   uint32 k = 0;
   for (; k + 16 <= n; k += 16) {
-    const v4d c0 = Load4(c + k), c1 = Load4(c + k + 4), c2 = Load4(c + k + 8),
-              c3 = Load4(c + k + 12);
-    a0 += c0 * Load4(s + k);
-    a1 += c1 * Load4(s + k + 4);
-    a2 += c2 * Load4(s + k + 8);
-    a3 += c3 * Load4(s + k + 12);
-    b0 += c0 * Load4(s + k + 1);
-    b1 += c1 * Load4(s + k + 5);
-    b2 += c2 * Load4(s + k + 9);
-    b3 += c3 * Load4(s + k + 13);
+    const v8f c0 = Load8(c + k), c1 = Load8(c + k + 8);
+    a0 += c0 * (Load8(f + k) + Load8(r + k));
+    a1 += c1 * (Load8(f + k + 8) + Load8(r + k + 8));
+    b0 += c0 * (Load8(f + k + 1) + Load8(r + k - 1));
+    b1 += c1 * (Load8(f + k + 9) + Load8(r + k + 7));
   }
-  for (; k < n; k += 4) {
-    const v4d c0 = Load4(c + k);
-    a0 += c0 * Load4(s + k);
-    b0 += c0 * Load4(s + k + 1);
+  for (; k < n; k += 8) {
+    const v8f c0 = Load8(c + k);
+    a0 += c0 * (Load8(f + k) + Load8(r + k));
+    b0 += c0 * (Load8(f + k + 1) + Load8(r + k - 1));
   }
-  const v4d av = (a0 + a1) + (a2 + a3), bv = (b0 + b1) + (b2 + b3);
-  *a = (av[0] + av[1]) + (av[2] + av[3]);
-  *b = (bv[0] + bv[1]) + (bv[2] + bv[3]);
+  *a = SumLanes(a0, a1);
+  *b = SumLanes(b0, b1);
+}
+// f[i] = in[i] and r[n - 1 - i] = in[i], for i < n.
+typedef int32 v8i __attribute__((vector_size(32)));
+ZORV_VECTOR_CLONES static void Widen(const int32 *in, uint32 n, float *f, float *r) {
+  uint32 i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    v8i w;
+    std::memcpy(&w, in + i, sizeof w);
+    const v8f v = __builtin_convertvector(w, v8f);
+    const v8f b = __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0);
+    std::memcpy(f + i, &v, sizeof v);
+    std::memcpy(r + n - kLanes - i, &b, sizeof b);
+  }
+  for (; i < n; i++) f[i] = r[n - 1 - i] = static_cast<float>(in[i]);
 }
 
-// The input is converted to double a window at a time, so the copy stays small.
-static constexpr uint32 kWindow = 2048;
-static double window[kWindow];
+// The input is converted to float a window at a time, forwards and backwards, so both halves of
+// the filter walk forward.
+static constexpr uint32 kWindow = 8192;
+alignas(32) static float fwd[kWindow], rev[kWindow];
 
 int32 FirDecimate(const int32 *in, int32 *out, uint32 inlen) {
   const bool sq2 = FSettings.soundq == 2;
-  const double *c = sq2 ? sq2taps : taps;
   const uint32 n = sq2 ? 1024 : 484;
+  const uint32 half = (halfcount + kLanes - 1) / kLanes * kLanes;
   const uint32 max = inlen ? (inlen - 1) << 16 : 0;
   uint32 x = mrindex;
   if (x < (n << 16)) x = n << 16;  // the filter reaches n - 1 entries back
   int32 count = 0;
   while (x < max) {
-    // The filter is symmetric, so tap k meets input j - (n - 1) + k as well as j - k: both sums
-    // walk forward. Each output needs inputs j - (n - 1) .. j + 1.
+    // Each output needs inputs j - (n - 1) .. j + 1.
     const uint32 base = (x >> 16) - (n - 1);
     const uint32 span = inlen - base < kWindow ? inlen - base : kWindow;
-    for (uint32 i = 0; i < span; i++) window[i] = in[base + i];
+    Widen(in + base, span, fwd, rev);
     while (x < max && (x >> 16) + 1 - base < span) {
+      // Input t + i is fwd[t + i]; input t + n - 1 - i is rev[span - t - n + i].
+      const uint32 t = (x >> 16) - (n - 1) - base;
       double sa, sb;
-      Dot2(c, window + ((x >> 16) - (n - 1) - base), n, &sa, &sb);
-      const int64 a = static_cast<int64>(std::floor(sa * (1.0 / 64)));
-      const int64 b = static_cast<int64>(std::floor(sb * (1.0 / 64)));
-      const int64 f = x & 0xFFFF;
-      out[count++] = static_cast<int32>((a * (65536 - f) + b * f) >> 27);
+      FoldedDot2(halftaps, fwd + t, rev + (span - t - n), half, &sa, &sb);
+      const double f = x & 0xFFFF;
+      const double v = (sa * (65536 - f) + sb * f) * (1.0 / (64.0 * 134217728.0));
+      int64 y = static_cast<int64>(v);  // rounded down, without a call to floor
+      if (static_cast<double>(y) > v) y--;
+      out[count++] = static_cast<int32>(y);
       x += mrratio;
     }
   }
