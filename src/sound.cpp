@@ -848,6 +848,7 @@ void ZORVSND_LoadState(int version) {
 // ---- Frame end ----
 
 int FlushEmulateSound(void) {
+  ZORV_SoundSettle();  // between frames the counters stand where the processor is
   if (!timestamp) return 0;
   int count = 0;
   if (!FSettings.SndRate) {

@@ -59,8 +59,8 @@ inline void ZORV_SoundCycles(int cycles) {
   sounddebt.owed += cycles;
   if (sounddebt.owed >= sounddebt.due) ZORV_SoundCPUHook(0);
 }
-// Brings the unit up to the processor: at the end of each run slice, and before anything reads
-// or changes the counters.
+// Brings the unit up to the processor: before anything reads or changes the counters (register
+// accesses, lifecycle, settings, state saving) and at the frame end.
 inline void ZORV_SoundSettle(void) {
   if (sounddebt.owed) ZORV_SoundCPUHook(0);
 }

@@ -146,7 +146,6 @@ void X6502_RunNormal(int32 cycles) {
 #include "ops/ops.inc"
     }
   } while (X.count > 0);
-  ZORV_SoundSettle();
 
   X.PC = cPC;
   X.A = cA;
@@ -246,7 +245,6 @@ void X6502_RunDebug(int32 cycles) {
     cPC++;
     DebugExecute(op);
   } while (X.count > 0);
-  ZORV_SoundSettle();
 }
 
 #undef RD

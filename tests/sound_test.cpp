@@ -356,7 +356,6 @@ TEST(Sound, OwedCyclesMeetEventsAtTheSameInstruction) {
         }
         r.lines.push_back(X.IRQlow & (ZORV_IQFCOUNT | ZORV_IQDPCM));
       }
-      if (owe) ZORV_SoundSettle();  // the end of a run slice
       // The channels' sums before the output filter, whose state runs on from earlier tests.
       raw.clear();
       EndFrame();
@@ -381,7 +380,7 @@ TEST(Sound, OwedCyclesMeetEventsAtTheSameInstruction) {
     EXPECT_EQ(owed.samples, each.samples) << q;
     EXPECT_GT(each.samples.size(), 1000u);
     EXPECT_EQ(owed.state, each.state) << q;
-    EXPECT_EQ(sounddebt.owed, 0);
+    EXPECT_EQ(sounddebt.owed, 0);  // the frame end settled
   }
   std::memset(&GameExpSound, 0, sizeof(GameExpSound));
 }
