@@ -15,6 +15,7 @@
 #include "sound.h"
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include "bus.h"
 #include "filter.h"
 #include "git.h"
@@ -389,10 +390,21 @@ static void RDoSQLQ(void) {
   }
 }
 
-static void RDoTriangleNoisePCMLQ(void) {
-  const uint32 end = ZORVSND_LoNow();
+// The DMC changes its level every 54-428 cycles, far more often than the triangle and noise
+// registers change: at low quality its changes wait here, as the position up to which the old
+// level holds, and the next render of the three splits its spans at them.
+struct PcmChange {
+  uint32 pos;
+  uint8 level;
+};
+static PcmChange pcmchanges[64];
+static uint32 pcmpending;
+
+// Renders triangle, noise and DMC from ChannelBC[2] up to position end, through the pending DMC
+// changes (whose positions lie at or below end), then with the present level.
+static void RenderTNDLQ(uint32 end) {
   const uint32 start = ChannelBC[2];
-  if (end <= start) return;
+  if (end <= start) return;  // nothing is pending either: changes lie above the rendered part
   ChannelBC[2] = end;
   const int32 period = TrianglePeriod();
   // Periods 0-3 would step far above the audible range: the triangle halts there.
@@ -401,16 +413,19 @@ static void RDoTriangleNoisePCMLQ(void) {
   const int32 nlevel = lengthcount[3] ? EnvelopeLevel(2) << 1 : 0;
   const int tap = NoiseTap();
   uint32 lfsr = nreg;
-  // The mix of triangle and noise over a fixed DMC level.
-  const uint32 *mix = wlookup2 + (RawDALatch & 0x7F);
+  uint32 next = 0;  // the pending change that ends the DMC level in use
+  uint32 stop = pcmpending ? std::min(pcmchanges[0].pos, end) : end;
+  // The mix of triangle and noise over the DMC level in use.
+  const uint32 *mix = wlookup2 + (pcmpending ? pcmchanges[0].level : RawDALatch & 0x7F);
   int32 namp = (lfsr & 0x4000) ? 0 : nlevel;
   int32 amp = mix[tcout + namp];
-  // Whole spans between the timers' reloads.
+  // Whole spans between the timers' reloads and the DMC's changes.
   for (uint32 p = start; p < end;) {
-    const uint32 m = std::min({end - p, tri.left, noise.left});
+    const uint32 m = std::min({stop - p, tri.left, noise.left});
     AddLoSpan(p, m, amp);
     p += m;
     const uint32 rt = tri.Run(m), rn = noise.Run(m);
+    bool changed = false;
     if (rt | rn) {
       if (rt) {
         tristep = (tristep + rt) & 0x1F;
@@ -418,10 +433,34 @@ static void RDoTriangleNoisePCMLQ(void) {
       }
       for (uint32 k = 0; k < rn; k++) lfsr = ClockNoise(lfsr, tap);
       namp = (lfsr & 0x4000) ? 0 : nlevel;
-      amp = mix[tcout + namp];
+      changed = true;
     }
+    if (p == stop && next < pcmpending) {
+      next++;
+      stop = next < pcmpending ? std::min(pcmchanges[next].pos, end) : end;
+      mix = wlookup2 + (next < pcmpending ? pcmchanges[next].level : RawDALatch & 0x7F);
+      changed = true;
+    }
+    if (changed) amp = mix[tcout + namp];
   }
+  pcmpending = 0;
   nreg = static_cast<uint16>(lfsr);
+}
+
+static void RDoTriangleNoisePCMLQ(void) { RenderTNDLQ(ZORVSND_LoNow()); }
+
+// The DMC level is about to change: the present one holds up to now.
+static void RDoPCMLQ(void) {
+  const uint32 now = ZORVSND_LoNow();
+  if (now <= (pcmpending ? pcmchanges[pcmpending - 1].pos : ChannelBC[2])) return;
+  if (pcmpending == std::size(pcmchanges)) RenderTNDLQ(pcmchanges[pcmpending - 1].pos);
+  pcmchanges[pcmpending++] = {now, static_cast<uint8>(RawDALatch & 0x7F)};
+}
+
+// Renders up to the last pending DMC change, as if each had rendered when it came: before
+// anything changes what the renderer reads without rendering first.
+static void RenderPendingPCM(void) {
+  if (pcmpending) RenderTNDLQ(pcmchanges[pcmpending - 1].pos);
 }
 
 // ---- Frame sequencer ----
@@ -720,6 +759,7 @@ void ZORV_SoundCPUHook(int cycles) {
 
 void ZORVSND_Reset(void) {
   ZORV_SoundSettle();
+  RenderPendingPCM();
   fhcnt = fhinc;
   IRQFrameMode = 0;
   fcnt = 0;
@@ -750,6 +790,7 @@ void ZORVSND_Reset(void) {
 }
 
 void ZORVSND_Power(void) {
+  RenderPendingPCM();
   SetNESSoundMap();
   std::memset(PSG, 0, sizeof(PSG));
   ZORVSND_Reset();
@@ -807,14 +848,18 @@ SFORMAT ZORVSND_STATEINFO[] = {
     {nullptr, 0, nullptr},
 };
 
-void ZORVSND_SaveState(void) { ZORV_SoundSettle(); }
+void ZORVSND_SaveState(void) {
+  ZORV_SoundSettle();
+  RenderPendingPCM();  // the noise register is part of the state
+}
 
 static inline int32 Clamp(int32 v, int32 lo, int32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // A state file is outside data: bring every restored value back into the range the channels
 // can produce, so nothing indexes past a table or runs away.
 void ZORVSND_LoadState(int version) {
-  sounddebt.owed = 0;  // the cycles owed belong to the state just replaced
+  sounddebt.owed = 0;  // the cycles owed and the DMC changes belong to the state just replaced
+  pcmpending = 0;
   LoadDMCPeriod(DMCFormat);
   RawDALatch &= 0x7F;
   DMCAddress &= 0x7FFF;
@@ -893,6 +938,7 @@ int FlushEmulateSound(void) {
         Wave[count] = 0;
       }
       for (uint32 &c : ChannelBC) c = E & 15;
+      pcmpending = 0;  // rendered above; positions start again
       soundtsoffs = ((E & 15) * soundtsinc) >> 16;
     }
   }
@@ -910,6 +956,7 @@ int GetSoundBuffer(int32 **W) {
 
 void SetSoundVariables(void) {
   ZORV_SoundSettle();
+  RenderPendingPCM();
   fhinc = PAL ? 8313 * kBudgetPerCycle : 14915 * kBudgetPerCycle / 2;  // 8313 or 7457.5 CPU cycles
 
   // Every rebuild restarts all positions at 0 with empty buffers, so no packed value or stale
@@ -939,7 +986,8 @@ void SetSoundVariables(void) {
     DoPCM = RDoPCM;
   } else {
     DoSQ1 = DoSQ2 = RDoSQLQ;
-    DoTriangle = DoNoise = DoPCM = RDoTriangleNoisePCMLQ;
+    DoTriangle = DoNoise = RDoTriangleNoisePCMLQ;
+    DoPCM = RDoPCMLQ;
   }
 
   MakeFilters(static_cast<int32>(FSettings.SndRate));

@@ -310,31 +310,34 @@ TEST(Sound, DmcInterruptAndLoop) {
   }
 }
 
-// The processor owes the unit its cycles between events and calls it only when one is due: the
-// frame and DMC interrupts, the fetches (and the cycles they steal), the samples and the state
-// come out as with a call after every instruction, register accesses and mode changes between
-// events included.
-TEST(Sound, OwedCyclesMeetEventsAtTheSameInstruction) {
+// The processor owes the unit its cycles between events and calls it only when one is due, and
+// the renderers step whole spans (at low quality the DMC's level changes wait for the next
+// render): the frame and DMC interrupts, the fetches (and the cycles they steal), the samples
+// and the state come out as with a call and a render after every instruction.
+TEST(Sound, OwedCyclesAndLateRendersChangeNothing) {
   struct Run {
     std::vector<uint32> lines;  // interrupt lines after each instruction
     std::vector<Fetch> fetched;
     std::vector<uint32> samples;
     std::vector<uint8> state;
   };
-  auto play = [](bool owe, int q) {
+  enum Mode { kEach, kOwed, kEachRendered };
+  auto play = [](Mode mode, int q) {
     Run r;
     Start(44100, q);
-    W(0x4017, 0x00);  // four steps, interrupt on
-    W(0x4000, 0xBF);
-    W(0x4002, 0x40);
-    W(0x4003, 0x08);
-    W(0x4010, 0x4E);  // looping DMC, 72 cycles a bit
-    W(0x4012, 0x10);
-    W(0x4013, 0x02);
-    W(0x4015, 0x1F);
+    uint32 seed = 99;
+    for (uint8 &b : rom) b = static_cast<uint8>((seed = seed * 1103515245u + 12345u) >> 16);
+    static constexpr uint8 kSetup[][2] = {
+        {0x17, 0x00},                              // four steps, interrupt on
+        {0x00, 0xBF}, {0x02, 0x40}, {0x03, 0x08},  // pulse 1
+        {0x08, 0xFF}, {0x0A, 0x20}, {0x0B, 0x08},  // triangle
+        {0x0C, 0x3F}, {0x0E, 0x02}, {0x0F, 0x08},  // noise, 16 cycles a clock
+        {0x10, 0x4E}, {0x12, 0x10}, {0x13, 0x02},  // looping DMC, 72 cycles a bit
+        {0x15, 0x1F},
+    };
+    for (const auto &w : kSetup) W(0x4000 + w[0], w[1]);
     GameExpSound.HiFill = CaptureHi;
     GameExpSound.Fill = [](int) { raw.assign(Wave, Wave + (ZORVSND_LoNow() >> 4) + 1); };
-    uint32 seed = 99;
     for (int frame = 0; frame < 3; frame++) {
       for (uint32 done = 0; done < FrameCycles(frame, false);) {
         seed = seed * 1103515245u + 12345u;
@@ -342,16 +345,21 @@ TEST(Sound, OwedCyclesMeetEventsAtTheSameInstruction) {
         timestamp += c;
         const int t = X.tcount + static_cast<int>(c);
         X.tcount = 0;
-        if (owe)
+        if (mode == kOwed)
           ZORV_SoundCycles(t);
         else
           ZORV_SoundCPUHook(t);
         done += c;
+        if (mode == kEachRendered) {  // the same values again: each write renders its channels
+          W(0x4002, 0x40);
+          W(0x400A, 0x20);
+        }
         switch ((seed >> 8) % 997) {  // now and then a register access between events
           case 0: W(0x4017, (seed & 0x100) ? 0x80 : 0x00); break;
           case 1: R(0x4015); break;
-          case 2: W(0x4015, (seed & 0x200) ? 0x1F : 0x0F); break;
+          case 2: W(0x4015, (seed & 0x200) ? 0x1F : 0x1B); break;
           case 3: W(0x4010, (seed & 0x400) ? 0x4F : 0xC8); break;
+          case 4: W(0x4011, (seed >> 4) & 0x7F); break;
           default: break;
         }
         r.lines.push_back(X.IRQlow & (ZORV_IQFCOUNT | ZORV_IQDPCM));
@@ -369,18 +377,21 @@ TEST(Sound, OwedCyclesMeetEventsAtTheSameInstruction) {
     return r;
   };
   for (int q : {0, 2}) {
-    const Run each = play(false, q), owed = play(true, q);
-    EXPECT_EQ(owed.lines, each.lines) << q;
-    ASSERT_EQ(owed.fetched.size(), each.fetched.size()) << q;
+    const Run each = play(kEach, q);
     ASSERT_GT(each.fetched.size(), 100u);
-    for (size_t i = 0; i < each.fetched.size(); i++) {
-      ASSERT_EQ(owed.fetched[i].ts, each.fetched[i].ts) << q << " fetch " << i;
-      ASSERT_EQ(owed.fetched[i].addr, each.fetched[i].addr) << q << " fetch " << i;
-    }
-    EXPECT_EQ(owed.samples, each.samples) << q;
     EXPECT_GT(each.samples.size(), 1000u);
-    EXPECT_EQ(owed.state, each.state) << q;
-    EXPECT_EQ(sounddebt.owed, 0);  // the frame end settled
+    for (Mode m : {kOwed, kEachRendered}) {
+      const Run other = play(m, q);
+      EXPECT_EQ(other.lines, each.lines) << q << m;
+      ASSERT_EQ(other.fetched.size(), each.fetched.size()) << q << m;
+      for (size_t i = 0; i < each.fetched.size(); i++) {
+        ASSERT_EQ(other.fetched[i].ts, each.fetched[i].ts) << q << m << " fetch " << i;
+        ASSERT_EQ(other.fetched[i].addr, each.fetched[i].addr) << q << m << " fetch " << i;
+      }
+      EXPECT_EQ(other.samples, each.samples) << q << m;
+      EXPECT_EQ(other.state, each.state) << q << m;
+      EXPECT_EQ(sounddebt.owed, 0);  // the frame end settled
+    }
   }
   std::memset(&GameExpSound, 0, sizeof(GameExpSound));
 }
