@@ -98,21 +98,22 @@ static inline void ChargeOpcode(uint8 op) {
 
 // ---- The fast core.
 
-// Plain cartridge pages are read in place: most fetches are of ROM, and this saves the call.
+// Plain memory (console RAM, mapped cartridge pages, PRG RAM) is read and written in place:
+// most accesses are of it, and this saves the handler call.
 static inline uint8 BusRead(uint32 A) {
-  const readfunc h = ARead[A];
-  uint8 v;
-  if (h == CartBR) {
-    const uint8 *p = Page[A >> 11];
-    v = ZORV_LIKELY(p != nullptr) ? p[A] : X.DB;  // an unmapped page floats
-  } else {
-    v = h(A);
-  }
+  const uint8 *p = FastRead[A >> 11];
+  const uint8 v = p ? p[A] : ARead[A](A);
   X.DB = v;
   return v;
 }
 
-static inline void BusWrite(uint32 A, uint8 V) { BWrite[A](A, V); }
+static inline void BusWrite(uint32 A, uint8 V) {
+  uint8 *p = FastWrite[A >> 11];
+  if (p)
+    p[A] = V;
+  else
+    BWrite[A](A, V);
+}
 
 #define RD(a) BusRead(a)
 #define WR(a, v) BusWrite((a), (v))
