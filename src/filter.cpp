@@ -41,9 +41,10 @@ void MakeFilters(int32 rate) {
 
 // The filter is symmetric, so each tap multiplies the sum of the two inputs it meets, and each
 // output is the filter at the two input samples around its position, interpolated. The sums
-// run in float, eight lanes wide: taps (16 bits) and inputs (18 bits with the mirrored one) are
-// exact, and each product rounds by under 2^-9 of an output unit, so the result stays within a
-// unit of the exact sum of products each shifted right by 6.
+// run in float, eight lanes wide (without AVX2 and FMA the default clone takes two halves and
+// rounds each product): taps (16 bits) and inputs (18 bits with the mirrored one) are exact,
+// each product rounds by under 2^-9 of an output unit, and the result stays within a unit of
+// the exact sum of products each shifted right by 6.
 typedef float v8f __attribute__((vector_size(32)));
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define ZORV_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
@@ -70,6 +71,7 @@ typedef double v4d __attribute__((vector_size(32)));
                     __builtin_convertvector(__builtin_shufflevector(y, y, 4, 5, 6, 7), v4d)); \
     (w_[0] + w_[1]) + (w_[2] + w_[3]); \
   })
+
 // a = sum c[k] (f[k] + r[k]), b = sum c[k] (f[k + 1] + r[k - 1]), for k < n (n a multiple of 8).
 ZORV_VECTOR_CLONES static void FoldedDot2(const float *c, const float *f, const float *r, uint32 n,
                                           double *a, double *b) {
@@ -90,6 +92,7 @@ ZORV_VECTOR_CLONES static void FoldedDot2(const float *c, const float *f, const 
   *a = SumLanes(a0, a1);
   *b = SumLanes(b0, b1);
 }
+
 // f[i] = in[i] and r[n - 1 - i] = in[i], for i < n.
 typedef int32 v8i __attribute__((vector_size(32)));
 ZORV_VECTOR_CLONES static void Widen(const int32 *in, uint32 n, float *f, float *r) {
