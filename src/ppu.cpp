@@ -23,6 +23,9 @@
 #include "timing.h"
 #include "video.h"
 #include "x6502.h"
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 uint8 PPU[4];
 uint8 PPUSPL;
@@ -80,11 +83,12 @@ static int norecurse;           // the hook tile loop runs: catching up is skipp
 static uint32 pshift[2];        // background pattern shift registers, 8 bits per tile
 static uint32 atlatch;          // bits 0-1 the older tile's attribute, 2-3 the newer one's
 
-// Pattern byte to eight 4-bit pixels, leftmost pixel in the lowest nibble.
-static uint32 ppulut1[256];
-static uint32 ppulut2[256];
-// (attributes << 3 | fine X) to the palette-select bits of the eight pixels.
-static uint32 ppulut3[128];
+// Pattern byte to eight one-byte pixels, leftmost pixel in the first byte in memory: bit 0 of
+// each pixel (lo), bit 1 (hi).
+static uint64 ppulut8lo[256];
+static uint64 ppulut8hi[256];
+// (attributes << 3 | fine X) to the palette-select bits (2-3) of the eight pixels.
+static uint64 ppulut8at[128];
 
 // Sprites.
 static int maxsprites = 8;
@@ -116,17 +120,51 @@ static inline void Fill4(uint8 *p, uint8 b, int n) {
 
 static void makeppulut(void) {
   for (int i = 0; i < 256; i++) {
-    uint32 v = 0;
-    for (int k = 0; k < 8; k++) v |= ((uint32)(i >> (7 - k)) & 1) << (k * 4);
-    ppulut1[i] = v;
-    ppulut2[i] = v << 1;
+    uint64 v = 0;
+    for (int k = 0; k < 8; k++) v |= (uint64)((i >> (7 - k)) & 1) << PixelShift(k);
+    ppulut8lo[i] = v;
+    ppulut8hi[i] = v << 1;
   }
   for (int a = 0; a < 16; a++)
     for (int x = 0; x < 8; x++) {
-      uint32 v = 0;
-      for (int k = 0; k < 8; k++) v |= ((uint32)(a >> (((x + k) >> 3) * 2)) & 3) << (k * 4 + 2);
-      ppulut3[(a << 3) | x] = v;
+      uint64 v = 0;
+      for (int k = 0; k < 8; k++)
+        v |= (uint64)(((a >> (((x + k) >> 3) * 2)) & 3) << 2) << PixelShift(k);
+      ppulut8at[(a << 3) | x] = v;
     }
+}
+
+// Turns a span of 4-bit palette indices (a multiple of 8 bytes) into colours in place.
+static void PaletteSpanScalar(uint8 *p, int n, const uint8 *pal) {
+  for (int i = 0; i < n; i += 8) {
+    uint64 v = Load8(p + i), w = 0;
+    for (int k = 0; k < 8; k++) w |= (uint64)pal[(v >> PixelShift(k)) & 0xF] << PixelShift(k);
+    Store8(p + i, w);
+  }
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define ZORV_PPU_SSSE3 1
+// One byte shuffle looks up sixteen pixels; spans go in eights so each load matches the store
+// that wrote it.
+__attribute__((target("ssse3"))) static void PaletteSpanSSSE3(uint8 *p, int n, const uint8 *pal) {
+  const __m128i t = _mm_loadu_si128((const __m128i *)pal);
+  for (int i = 0; i < n; i += 8) {
+    __m128i v = _mm_loadl_epi64((const __m128i *)(p + i));
+    _mm_storel_epi64((__m128i *)(p + i), _mm_shuffle_epi8(t, v));
+  }
+}
+static const bool have_ssse3 = __builtin_cpu_supports("ssse3");
+#endif
+
+static inline void PaletteSpan(uint8 *p, int n, const uint8 *pal) {
+#ifdef ZORV_PPU_SSSE3
+  if (have_ssse3) {
+    PaletteSpanSSSE3(p, n, pal);
+    return;
+  }
+#endif
+  PaletteSpanScalar(p, n, pal);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -192,11 +230,9 @@ static void DrawTiles(int first, int last, uint32 vofs) {
   }
   for (int x = first; x < last; x++) {
     if (x >= 2) {
-      uint32 p = ppulut1[(s0 >> sh) & 0xFF] | ppulut2[(s1 >> sh) & 0xFF] | ppulut3[xo | (at << 3)];
-      // Gathered into one word first, so the line stores cannot alias the palette loads.
-      uint64 w = 0;
-      for (int k = 0; k < 8; k++) w |= (uint64)PALRAM[(p >> (4 * k)) & 0xF] << PixelShift(k);
-      Store8(P, w);
+      // Palette indices here; RefreshLine turns them into colours once the span is drawn.
+      Store8(P, ppulut8lo[(s0 >> sh) & 0xFF] | ppulut8hi[(s1 >> sh) & 0xFF] |
+                    ppulut8at[xo | (at << 3)]);
       P += 8;
     }
     bool split = false;
@@ -287,11 +323,7 @@ static void RefreshLine(int lastpixel) {
     return;
   }
 
-  // Transparent background pixels carry bit 6 while the tiles are drawn.
-  PALRAM[0] |= 0x40;
-  PALRAM[4] |= 0x40;
-  PALRAM[8] |= 0x40;
-  PALRAM[12] |= 0x40;
+  uint8 *const spanstart = Pline;
   if (MMC5Hack && geniestage != 1) {
     bool spliton = (MMC5HackSPMode & 0x80) != 0;
     if (MMC5HackCHRMode == 1 && spliton)
@@ -309,10 +341,16 @@ static void RefreshLine(int lastpixel) {
   } else {
     DrawTiles<FK_PLAIN>(firsttile, lasttile, vofs);
   }
-  PALRAM[0] &= 0x3F;
-  PALRAM[4] &= 0x3F;
-  PALRAM[8] &= 0x3F;
-  PALRAM[12] &= 0x3F;
+  {
+    // Transparent background pixels carry bit 6.
+    alignas(16) uint8 pal[16];
+    std::memcpy(pal, PALRAM, 16);
+    pal[0] |= 0x40;
+    pal[4] |= 0x40;
+    pal[8] |= 0x40;
+    pal[12] |= 0x40;
+    PaletteSpan(spanstart, (int)(Pline - spanstart), pal);
+  }
 
   if (firsttile <= 2 && lasttile > 2 && !(PPU[1] & 0x02)) Fill4(Plinef, backdrop, 8);
   if (!(PPU[1] & 0x08)) {
@@ -355,24 +393,47 @@ static void ResetRL(uint8 *target) {
 // ---------------------------------------------------------------------------------------------
 // Sprites
 
+// Bit n set: OAM sprite n covers line `line` (its top row at Y + 1 .. Y + h).
+static uint64 SpritesOnLine(int line, uint32 h) {
+#if defined(__SSE2__)
+  // The Y bytes of sixteen sprites at a time: line - Y must lie in 0 .. h - 1.
+  const __m128i lo = _mm_set1_epi32(0xFF);
+  const __m128i l = _mm_set1_epi8((char)line), hm = _mm_set1_epi8((char)(h - 1));
+  uint64 mask = 0;
+  for (int g = 0; g < 4; g++) {
+    const __m128i *q = (const __m128i *)(SPRAM + g * 64);
+    __m128i y = _mm_packus_epi16(
+        _mm_packs_epi32(_mm_and_si128(_mm_loadu_si128(q), lo), _mm_and_si128(_mm_loadu_si128(q + 1), lo)),
+        _mm_packs_epi32(_mm_and_si128(_mm_loadu_si128(q + 2), lo), _mm_and_si128(_mm_loadu_si128(q + 3), lo)));
+    __m128i below = _mm_cmpeq_epi8(_mm_max_epu8(y, l), l);
+    __m128i d = _mm_sub_epi8(l, y);
+    __m128i near = _mm_cmpeq_epi8(_mm_min_epu8(d, hm), d);
+    mask |= (uint64)(uint32)_mm_movemask_epi8(_mm_and_si128(below, near)) << (16 * g);
+  }
+  return mask;
+#else
+  uint64 mask = 0;
+  for (int n = 0; n < 64; n++) mask |= (uint64)((uint32)(line - SPRAM[n * 4]) < h) << n;
+  return mask;
+#endif
+}
+
 // Chooses the sprites of the line after `scanline` and fetches their pattern bytes.
 static void FetchSpriteData(void) {
   const uint8 p0 = PPU[0];
   const bool tall = (p0 & 0x20) != 0;
   const uint32 h = tall ? 16 : 8;
   const uint32 base = tall ? 0 : (uint32)(p0 & 0x08) << 9;
+  const int line = scanline;
   uint8 *const *pages = VPage;
   if (MMC5Hack && (PPU_hook || geniestage != 1)) pages = MMC5SPRVPage;
+  uint64 on = SpritesOnLine(line, h);
+  const int total = std::popcount(on);
+  const uint8 sb = on & 1;
   int ns = 0;
-  uint8 sb = 0;
-  for (int n = 0; n < 64; n++) {
-    const uint8 *spr = SPRAM + n * 4;
-    uint32 r = (uint32)(scanline - spr[0]);
-    if (r >= h) continue;
-    if (ns >= maxsprites) {
-      PPU[2] |= 0x20;
-      break;
-    }
+  for (; on && ns < maxsprites; on &= on - 1) {
+    const uint8 *spr = SPRAM + std::countr_zero(on) * 4;
+    uint32 r = (uint32)(line - spr[0]);
     uint8 tile = spr[1], atr = spr[2];
     uint32 a = tall ? ((uint32)(tile & 1) << 12) + (uint32)(tile >> 1) * 32 : base + tile * 16u;
     if (atr & 0x80)
@@ -389,10 +450,10 @@ static void FetchSpriteData(void) {
     dst[1] = C[a + 8];
     dst[2] = atr;
     dst[3] = spr[3];
-    if (n == 0) sb = 1;
     ns++;
   }
-  if (ns > 8) {
+  // More than eight on the line raise the overflow flag, with or without the sprite limit.
+  if (total > 8) {
     PPU[2] |= 0x20;
   } else if (PPU_hook) {
     for (int n = ns; n < 8; n++) {
@@ -410,11 +471,13 @@ static inline uint8 BitReverse(uint8 b) {
   return (uint8)((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
-// Draws the chosen sprites into the sprite line, last to first so lower entries end on top.
+// Draws the chosen sprites into the sprite line, last to first so lower entries end on top;
+// eight pixels at a time.
 static void RefreshSprites(void) {
   spork = 0;
   if (!numsprites) return;
-  Fill4(sprlinebuf, 0x80, 256);
+  std::memset(sprlinebuf, 0x80, 256);
+  const uint64 ones = 0x0101010101010101ull;
   for (int n = numsprites - 1; n >= 0; n--) {
     const uint8 *spr = SPRBUF + n * 4;
     uint8 lo = spr[0], hi = spr[1], atr = spr[2], x = spr[3];
@@ -424,16 +487,16 @@ static void RefreshSprites(void) {
       sphitx = x;
       sphitdata = (atr & 0x40) ? BitReverse(J) : J;
     }
-    uint32 pix = ppulut1[lo] | ppulut2[hi];
+    uint64 pix = ppulut8lo[lo] | ppulut8hi[hi];
+    if (atr & 0x40) pix = __builtin_bswap64(pix);  // horizontal flip
     const uint8 *pal = PALRAM + 0x10 + (atr & 3) * 4;
-    const uint8 pri = (atr & 0x20) ? 0x40 : 0x00;
+    const uint64 pri = (atr & 0x20) ? 0x40 : 0x00;
+    // Each pixel's colour 1-3 picks its palette entry; colour 0 keeps what is below.
+    const uint64 b0 = pix & ones, b1 = (pix >> 1) & ones;
+    const uint64 c = (b0 & ~b1) * (pal[1] | pri) + (b1 & ~b0) * (pal[2] | pri) + (b0 & b1) * (pal[3] | pri);
+    const uint64 m = (b0 | b1) * 0xFF;
     uint8 *C = sprlinebuf + x;
-    const int step = (atr & 0x40) ? -1 : 1;
-    if (step < 0) C += 7;
-    for (int k = 0; k < 8; k++, C += step, pix >>= 4) {
-      uint32 c = pix & 3;
-      *C = c ? (uint8)(pal[c] | pri) : *C;
-    }
+    Store8(C, (Load8(C) & ~m) | c);
   }
   SpriteBlurp = 0;
   spork = 1;
