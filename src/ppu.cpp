@@ -80,8 +80,10 @@ static int firsttile;           // next tile to fetch, 0-34
 static uint32 linestartts;      // timestamp * kBudgetPerCycle + X.count when the line started
 static int tofix;               // the vertical scroll step of this line is still due
 static int norecurse;           // the hook tile loop runs: catching up is skipped
-static uint32 pshift[2];        // background pattern shift registers, 8 bits per tile
-static uint32 atlatch;          // bits 0-1 the older tile's attribute, 2-3 the newer one's
+// The line's fetched tiles as eight palette indices each, tile t at byte (t + 2) * 8; a tile
+// shows fine X pixels later, so a step's pixels are read across two neighbouring tiles.
+static uint8 tilebuf[38 * 8];
+static uint64 tilecarry[2];     // the last two tiles fetched, older first: the shift registers
 
 // Pattern byte to eight one-byte pixels, leftmost pixel in the first byte in memory: bit 0 of
 // each pixel (lo), bit 1 (hi).
@@ -134,37 +136,42 @@ static void makeppulut(void) {
     }
 }
 
-// Turns a span of 4-bit palette indices (a multiple of 8 bytes) into colours in place.
-static void PaletteSpanScalar(uint8 *p, int n, const uint8 *pal) {
+// Colours n pixels (a multiple of 8) from their 4-bit palette indices.
+static void PaletteSpanScalar(uint8 *dst, const uint8 *src, int n, const uint8 *pal) {
   for (int i = 0; i < n; i += 8) {
-    uint64 v = Load8(p + i), w = 0;
+    uint64 v = Load8(src + i), w = 0;
     for (int k = 0; k < 8; k++) w |= (uint64)pal[(v >> PixelShift(k)) & 0xF] << PixelShift(k);
-    Store8(p + i, w);
+    Store8(dst + i, w);
   }
 }
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define ZORV_PPU_SSSE3 1
-// One byte shuffle looks up sixteen pixels; spans go in eights so each load matches the store
-// that wrote it.
-__attribute__((target("ssse3"))) static void PaletteSpanSSSE3(uint8 *p, int n, const uint8 *pal) {
+// One byte shuffle looks up sixteen pixels.
+__attribute__((target("ssse3"))) static void PaletteSpanSSSE3(uint8 *dst, const uint8 *src, int n,
+                                                               const uint8 *pal) {
   const __m128i t = _mm_loadu_si128((const __m128i *)pal);
-  for (int i = 0; i < n; i += 8) {
-    __m128i v = _mm_loadl_epi64((const __m128i *)(p + i));
-    _mm_storel_epi64((__m128i *)(p + i), _mm_shuffle_epi8(t, v));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128((const __m128i *)(src + i));
+    _mm_storeu_si128((__m128i *)(dst + i), _mm_shuffle_epi8(t, v));
+  }
+  if (i < n) {
+    __m128i v = _mm_loadl_epi64((const __m128i *)(src + i));
+    _mm_storel_epi64((__m128i *)(dst + i), _mm_shuffle_epi8(t, v));
   }
 }
 static const bool have_ssse3 = __builtin_cpu_supports("ssse3");
 #endif
 
-static inline void PaletteSpan(uint8 *p, int n, const uint8 *pal) {
+static inline void PaletteSpan(uint8 *dst, const uint8 *src, int n, const uint8 *pal) {
 #ifdef ZORV_PPU_SSSE3
   if (have_ssse3) {
-    PaletteSpanSSSE3(p, n, pal);
+    PaletteSpanSSSE3(dst, src, n, pal);
     return;
   }
 #endif
-  PaletteSpanScalar(p, n, pal);
+  PaletteSpanScalar(dst, src, n, pal);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -212,15 +219,15 @@ enum FetchKind { FK_PLAIN, FK_HOOK, FK_MMC5, FK_MMC5EXT, FK_MMC5SPLIT0, FK_MMC5S
 // The attribute quadrant of a name-table address, as a shift within the attribute byte.
 static inline uint32 AttrShift(uint32 ra) { return (ra & 2) | ((ra & 0x40) >> 4); }
 
-// Draws the tiles first..last-1 of the current line; tile t is fetched at step t and shown at
-// step t + 2, so the first two tiles of a line only load the shift registers.
+// Fetches the tiles first..last-1 of the current line into tilebuf; tile t is fetched at step t
+// and shown at step t + 2, after the two tiles fetched before it (tilecarry at a line's start or
+// after a gap without rendering).
 template <FetchKind K>
-static void DrawTiles(int first, int last, uint32 vofs) {
+static void FetchTiles(int first, int last, uint32 vofs) {
   uint32 ra = RefreshAddr;
-  uint32 s0 = pshift[0], s1 = pshift[1], at = atlatch;
-  uint8 *P = Pline;
-  const uint32 xo = XOffset & 7;
-  const uint32 sh = 8 - xo;
+  Store8(tilebuf + first * 8, tilecarry[0]);
+  Store8(tilebuf + first * 8 + 8, tilecarry[1]);
+  uint8 *T = tilebuf + first * 8 + 16;
   // Split-screen state: the tile column counter and the split's row.
   int tochange = (MMC5HackSPMode & 0x1F) - first;
   uint32 ys = 0;
@@ -228,13 +235,7 @@ static void DrawTiles(int first, int last, uint32 vofs) {
     ys = ((uint32)(scanline >> 3) + MMC5HackSPScroll) & 0x1F;
     if (ys >= 30) ys -= 30;
   }
-  for (int x = first; x < last; x++) {
-    if (x >= 2) {
-      // Palette indices here; RefreshLine turns them into colours once the span is drawn.
-      Store8(P, ppulut8lo[(s0 >> sh) & 0xFF] | ppulut8hi[(s1 >> sh) & 0xFF] |
-                    ppulut8at[xo | (at << 3)]);
-      P += 8;
-    }
+  for (int x = first; x < last; x++, T += 8) {
     bool split = false;
     if (K == FK_MMC5SPLIT1) {
       split = true;
@@ -273,12 +274,8 @@ static void DrawTiles(int first, int last, uint32 vofs) {
         C = (K == FK_MMC5 || K == FK_MMC5SPLIT0) ? MMC5BGVPage[a >> 10] : VPage[a >> 10];
       }
     }
-    at = (at >> 2) | (cc << 2);
-    s0 <<= 8;
-    s1 <<= 8;
     if (K == FK_HOOK) PPU_hook(a);  // the page was taken before: a bank switch acts next tile
-    s0 |= C[a];
-    s1 |= C[a + 8];
+    Store8(T, ppulut8lo[C[a]] | ppulut8hi[C[a + 8]] | cc * 0x0404040404040404ull);
     if ((ra & 0x1F) == 0x1F)
       ra ^= 0x41F;  // wrap to column 0 of the horizontally adjacent name table
     else
@@ -286,10 +283,8 @@ static void DrawTiles(int first, int last, uint32 vofs) {
     if (K == FK_HOOK) PPU_hook(0x2000 | (ra & 0xFFF));
   }
   RefreshAddr = ra;
-  pshift[0] = s0;
-  pshift[1] = s1;
-  atlatch = at;
-  Pline = P;
+  tilecarry[0] = Load8(T - 16);
+  tilecarry[1] = Load8(T - 8);
 }
 
 // Catches the current line up to pixel position lastpixel (screen pixel + 16).
@@ -323,23 +318,22 @@ static void RefreshLine(int lastpixel) {
     return;
   }
 
-  uint8 *const spanstart = Pline;
   if (MMC5Hack && geniestage != 1) {
     bool spliton = (MMC5HackSPMode & 0x80) != 0;
     if (MMC5HackCHRMode == 1 && spliton)
-      DrawTiles<FK_MMC5SPLIT1>(firsttile, lasttile, vofs);
+      FetchTiles<FK_MMC5SPLIT1>(firsttile, lasttile, vofs);
     else if (MMC5HackCHRMode == 1)
-      DrawTiles<FK_MMC5EXT>(firsttile, lasttile, vofs);
+      FetchTiles<FK_MMC5EXT>(firsttile, lasttile, vofs);
     else if (MMC5HackCHRMode == 0 && spliton)
-      DrawTiles<FK_MMC5SPLIT0>(firsttile, lasttile, vofs);
+      FetchTiles<FK_MMC5SPLIT0>(firsttile, lasttile, vofs);
     else
-      DrawTiles<FK_MMC5>(firsttile, lasttile, vofs);  // other modes never use the split
+      FetchTiles<FK_MMC5>(firsttile, lasttile, vofs);  // other modes never use the split
   } else if (PPU_hook) {
     norecurse = 1;
-    DrawTiles<FK_HOOK>(firsttile, lasttile, vofs);
+    FetchTiles<FK_HOOK>(firsttile, lasttile, vofs);
     norecurse = 0;
   } else {
-    DrawTiles<FK_PLAIN>(firsttile, lasttile, vofs);
+    FetchTiles<FK_PLAIN>(firsttile, lasttile, vofs);
   }
   {
     // Transparent background pixels carry bit 6.
@@ -349,7 +343,13 @@ static void RefreshLine(int lastpixel) {
     pal[4] |= 0x40;
     pal[8] |= 0x40;
     pal[12] |= 0x40;
-    PaletteSpan(spanstart, (int)(Pline - spanstart), pal);
+    // Step x shows the pixels fine X on from the start of tile x - 2.
+    const int from = firsttile < 2 ? 2 : firsttile;
+    const int n = (lasttile - from) * 8;
+    if (n > 0) {
+      PaletteSpan(Pline, tilebuf + from * 8 + (XOffset & 7), n, pal);
+      Pline += n;
+    }
   }
 
   if (firsttile <= 2 && lasttile > 2 && !(PPU[1] & 0x02)) Fill4(Plinef, backdrop, 8);
