@@ -212,9 +212,10 @@ static void CheckSpriteHit(int limit) {
   }
 }
 
-// Background fetch variants: plain, with the board's PPU hook, and the MMC5's (its own pattern
-// pages, extended attributes, the split screen beside a normal screen, the split alone).
-enum FetchKind { FK_PLAIN, FK_HOOK, FK_MMC5, FK_MMC5EXT, FK_MMC5SPLIT0, FK_MMC5SPLIT1 };
+// Background fetch variants: plain (FK_FLAT: the pattern table is one piece of memory), with the
+// board's PPU hook, and the MMC5's (its own pattern pages, extended attributes, the split screen
+// beside a normal screen, the split alone).
+enum FetchKind { FK_FLAT, FK_PLAIN, FK_HOOK, FK_MMC5, FK_MMC5EXT, FK_MMC5SPLIT0, FK_MMC5SPLIT1 };
 
 // The attribute quadrant of a name-table address, as a shift within the attribute byte.
 static inline uint32 AttrShift(uint32 ra) { return (ra & 2) | ((ra & 0x40) >> 4); }
@@ -228,6 +229,11 @@ static void FetchTiles(int first, int last, uint32 vofs) {
   Store8(tilebuf + first * 8, tilecarry[0]);
   Store8(tilebuf + first * 8 + 8, tilecarry[1]);
   uint8 *T = tilebuf + first * 8 + 16;
+  // Without hooks nothing remaps memory during the loop: the name tables of this and the next
+  // horizontal table are taken once, and swap at the wrap.
+  constexpr bool plain = K == FK_FLAT || K == FK_PLAIN;
+  const uint8 *n0 = vnapage[(ra >> 10) & 3], *n1 = vnapage[((ra >> 10) & 3) ^ 1];
+  const uint8 *const flat = VPage[(vofs >> 10) & 4];
   // Split-screen state: the tile column counter and the split's row.
   int tochange = (MMC5HackSPMode & 0x1F) - first;
   uint32 ys = 0;
@@ -258,7 +264,7 @@ static void FetchTiles(int first, int last, uint32 vofs) {
           (vofs & 7);
       a = 0;
     } else {
-      const uint8 *n = vnapage[(ra >> 10) & 3];
+      const uint8 *n = plain ? n0 : vnapage[(ra >> 10) & 3];
       uint32 tile = n[ra & 0x3FF];
       if (K == FK_HOOK) PPU_hook(0x2000 | (ra & 0xFFF));
       a = tile * 16 + vofs;
@@ -271,15 +277,21 @@ static void FetchTiles(int first, int last, uint32 vofs) {
       } else {
         uint32 attr = n[0x3C0 + ((ra >> 2) & 7) + ((ra & 0x380) >> 4)];
         cc = (attr >> AttrShift(ra)) & 3;
-        C = (K == FK_MMC5 || K == FK_MMC5SPLIT0) ? MMC5BGVPage[a >> 10] : VPage[a >> 10];
+        C = (K == FK_MMC5 || K == FK_MMC5SPLIT0) ? MMC5BGVPage[a >> 10]
+            : K == FK_FLAT                      ? flat
+                                                : VPage[a >> 10];
       }
     }
     if (K == FK_HOOK) PPU_hook(a);  // the page was taken before: a bank switch acts next tile
     Store8(T, ppulut8lo[C[a]] | ppulut8hi[C[a + 8]] | cc * 0x0404040404040404ull);
-    if ((ra & 0x1F) == 0x1F)
-      ra ^= 0x41F;  // wrap to column 0 of the horizontally adjacent name table
-    else
-      ra++;
+    // At column 31 wrap to column 0 of the horizontally adjacent name table.
+    const bool wrap = (ra & 0x1F) == 0x1F;
+    ra = wrap ? ra ^ 0x41F : ra + 1;
+    if (plain) {
+      const uint8 *t = wrap ? n1 : n0;
+      n1 = wrap ? n0 : n1;
+      n0 = t;
+    }
     if (K == FK_HOOK) PPU_hook(0x2000 | (ra & 0xFFF));
   }
   RefreshAddr = ra;
@@ -333,7 +345,11 @@ static void RefreshLine(int lastpixel) {
     FetchTiles<FK_HOOK>(firsttile, lasttile, vofs);
     norecurse = 0;
   } else {
-    FetchTiles<FK_PLAIN>(firsttile, lasttile, vofs);
+    const uint32 pg = (vofs >> 10) & 4;
+    if (VPage[pg] == VPage[pg + 1] && VPage[pg] == VPage[pg + 2] && VPage[pg] == VPage[pg + 3])
+      FetchTiles<FK_FLAT>(firsttile, lasttile, vofs);
+    else
+      FetchTiles<FK_PLAIN>(firsttile, lasttile, vofs);
   }
   {
     // Transparent background pixels carry bit 6.
@@ -428,7 +444,6 @@ static void FetchSpriteData(void) {
   uint8 *const *pages = VPage;
   if (MMC5Hack && (PPU_hook || geniestage != 1)) pages = MMC5SPRVPage;
   uint64 on = SpritesOnLine(line, h);
-  const int total = std::popcount(on);
   const uint8 sb = on & 1;
   int ns = 0;
   for (; on && ns < maxsprites; on &= on - 1) {
@@ -452,8 +467,9 @@ static void FetchSpriteData(void) {
     dst[3] = spr[3];
     ns++;
   }
-  // More than eight on the line raise the overflow flag, with or without the sprite limit.
-  if (total > 8) {
+  // More than eight on the line raise the overflow flag, with or without the sprite limit (`on`
+  // keeps the ones left over).
+  if (ns + (on != 0) > 8) {
     PPU[2] |= 0x20;
   } else if (PPU_hook) {
     for (int n = ns; n < 8; n++) {
