@@ -15,6 +15,7 @@
 // something visible is about to change, and the rest at the end of the line.
 #include "ppu.h"
 #include <bit>
+#include <utility>
 #include <cstring>
 #include "bus.h"
 #include "cart.h"
@@ -111,6 +112,11 @@ static inline uint64 Load8(const uint8 *p) {
   return v;
 }
 static inline void Store8(uint8 *p, uint64 v) { std::memcpy(p, &v, 8); }
+// Eight bytes with the first in the low bits.
+static inline uint64 LoadLE8(const uint8 *p) {
+  uint64 v = Load8(p);
+  return std::endian::native == std::endian::little ? v : __builtin_bswap64(v);
+}
 // Bit position of byte k of a word stored with Store8.
 static constexpr int PixelShift(int k) {
   return std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
@@ -217,8 +223,14 @@ static void CheckSpriteHit(int limit) {
 // beside a normal screen, the split alone).
 enum FetchKind { FK_FLAT, FK_PLAIN, FK_HOOK, FK_MMC5, FK_MMC5EXT, FK_MMC5SPLIT0, FK_MMC5SPLIT1 };
 
-// The attribute quadrant of a name-table address, as a shift within the attribute byte.
-static inline uint32 AttrShift(uint32 ra) { return (ra & 2) | ((ra & 0x40) >> 4); }
+// The palettes of a line's 16 tile pairs from the row of 8 attribute bytes at p: each byte
+// holds four 2-bit quadrants, of which the line's vertical half (shift 0 or 4) keeps two.
+static inline uint32 AttrRow(const uint8 *p, uint32 half) {
+  uint64 t = (LoadLE8(p) >> half) & 0x0F0F0F0F0F0F0F0Full;
+  t = (t | (t >> 4)) & 0x00FF00FF00FF00FFull;
+  t = (t | (t >> 8)) & 0x0000FFFF0000FFFFull;
+  return (uint32)(t | (t >> 16));
+}
 
 // Fetches the tiles first..last-1 of the current line into tilebuf; tile t is fetched at step t
 // and shown at step t + 2, after the two tiles fetched before it (tilecarry at a line's start or
@@ -234,6 +246,11 @@ static void FetchTiles(int first, int last, uint32 vofs) {
   constexpr bool plain = K == FK_FLAT || K == FK_PLAIN;
   const uint8 *n0 = vnapage[(ra >> 10) & 3], *n1 = vnapage[((ra >> 10) & 3) ^ 1];
   const uint8 *const flat = VPage[(vofs >> 10) & 4];
+  // Only the coarse X and the horizontal table change along a line: the row of attribute
+  // bytes and the vertical half of each byte stay.
+  const uint32 attrow = 0x3C0 + ((ra & 0x380) >> 4), attrhalf = (ra & 0x40) >> 4;
+  uint32 aw0 = plain ? AttrRow(n0 + attrow, attrhalf) : 0;
+  uint32 aw1 = plain ? AttrRow(n1 + attrow, attrhalf) : 0;
   // Split-screen state: the tile column counter and the split's row.
   int tochange = (MMC5HackSPMode & 0x1F) - first;
   uint32 ys = 0;
@@ -275,8 +292,10 @@ static void FetchTiles(int first, int last, uint32 vofs) {
         C = MMC5HackVROMPTR + ((e & 0x3F & MMC5HackVROMMask) << 12) + (a & 0xFFF);
         a = 0;
       } else {
-        uint32 attr = n[0x3C0 + ((ra >> 2) & 7) + ((ra & 0x380) >> 4)];
-        cc = (attr >> AttrShift(ra)) & 3;
+        if (plain)
+          cc = (aw0 >> (ra & 0x1E)) & 3;
+        else
+          cc = (n[attrow + ((ra >> 2) & 7)] >> (attrhalf | (ra & 2))) & 3;
         C = (K == FK_MMC5 || K == FK_MMC5SPLIT0) ? MMC5BGVPage[a >> 10]
             : K == FK_FLAT                      ? flat
                                                 : VPage[a >> 10];
@@ -287,10 +306,9 @@ static void FetchTiles(int first, int last, uint32 vofs) {
     // At column 31 wrap to column 0 of the horizontally adjacent name table.
     const bool wrap = (ra & 0x1F) == 0x1F;
     ra = wrap ? ra ^ 0x41F : ra + 1;
-    if (plain) {
-      const uint8 *t = wrap ? n1 : n0;
-      n1 = wrap ? n0 : n1;
-      n0 = t;
+    if (plain && wrap) {
+      std::swap(n0, n1);
+      std::swap(aw0, aw1);
     }
     if (K == FK_HOOK) PPU_hook(0x2000 | (ra & 0xFFF));
   }
