@@ -15,7 +15,6 @@
 // something visible is about to change, and the rest at the end of the line.
 #include "ppu.h"
 #include <bit>
-#include <utility>
 #include <cstring>
 #include "bus.h"
 #include "cart.h"
@@ -218,11 +217,6 @@ static void CheckSpriteHit(int limit) {
   }
 }
 
-// Background fetch variants: plain (FK_FLAT: the pattern table is one piece of memory), with the
-// board's PPU hook, and the MMC5's (its own pattern pages, extended attributes, the split screen
-// beside a normal screen, the split alone).
-enum FetchKind { FK_FLAT, FK_PLAIN, FK_HOOK, FK_MMC5, FK_MMC5EXT, FK_MMC5SPLIT0, FK_MMC5SPLIT1 };
-
 // The palettes of a line's 16 tile pairs from the row of 8 attribute bytes at p: each byte
 // holds four 2-bit quadrants, of which the line's vertical half (shift 0 or 4) keeps two.
 static inline uint32 AttrRow(const uint8 *p, uint32 half) {
@@ -232,25 +226,61 @@ static inline uint32 AttrRow(const uint8 *p, uint32 half) {
   return (uint32)(t | (t >> 16));
 }
 
-// Fetches the tiles first..last-1 of the current line into tilebuf; tile t is fetched at step t
-// and shown at step t + 2, after the two tiles fetched before it (tilecarry at a line's start or
-// after a gap without rendering).
+// The eight palette indices of a tile from its two pattern bytes and its palette.
+static inline uint64 TilePixels(uint8 lo, uint8 hi, uint32 cc) {
+  return ppulut8lo[lo] | ppulut8hi[hi] | cc * 0x0404040404040404ull;
+}
+
+// Tiles are fetched into tilebuf: tile t at step t, shown at step t + 2 after the two tiles
+// fetched before it (tilecarry at a line's start or after a gap without rendering).
+static inline uint8 *BeginFetch(int first) {
+  Store8(tilebuf + first * 8, tilecarry[0]);
+  Store8(tilebuf + first * 8 + 8, tilecarry[1]);
+  return tilebuf + first * 8 + 16;
+}
+
+static inline void EndFetch(const uint8 *T) {
+  tilecarry[0] = Load8(T - 16);
+  tilecarry[1] = Load8(T - 8);
+}
+
+// Fetches the tiles first..last-1 without hooks: nothing remaps memory meanwhile, so each run
+// of tiles up to the edge of a name table takes its table, attribute row and (Flat: the pattern
+// table is one piece of memory) pattern pointer once.
+template <bool Flat>
+static void FetchPlain(int first, int last, uint32 vofs) {
+  uint32 ra = RefreshAddr;
+  uint8 *T = BeginFetch(first);
+  const uint8 *const flat = VPage[(vofs >> 10) & 4] + vofs;
+  // Along a line only the coarse X and the horizontal table change.
+  const uint32 attrow = 0x3C0 + ((ra & 0x380) >> 4), half = (ra & 0x40) >> 4;
+  for (int x = first; x < last;) {
+    const uint8 *n = vnapage[(ra >> 10) & 3];
+    const uint32 aw = AttrRow(n + attrow, half);
+    const uint8 *row = n + (ra & 0x3E0);
+    uint32 col = ra & 0x1F;
+    const uint32 end = col + (uint32)(last - x) < 32 ? col + (uint32)(last - x) : 32;
+    x += (int)(end - col);
+    for (; col < end; col++, T += 8) {
+      const uint32 tile = row[col] * 16u;
+      const uint8 *C = Flat ? flat + tile : VPage[(tile + vofs) >> 10] + tile + vofs;
+      Store8(T, TilePixels(C[0], C[8], (aw >> (col & 0x1E)) & 3));
+    }
+    // Past column 31: column 0 of the horizontally adjacent name table.
+    ra = end == 32 ? (ra & ~0x1Fu) ^ 0x400 : (ra & ~0x1Fu) | end;
+  }
+  RefreshAddr = ra;
+  EndFetch(T);
+}
+
+// Fetch variants with hooks: the board's PPU hook, and the MMC5's (its own pattern pages,
+// extended attributes, the split screen beside a normal screen, the split alone).
+enum FetchKind { FK_HOOK, FK_MMC5, FK_MMC5EXT, FK_MMC5SPLIT0, FK_MMC5SPLIT1 };
+
 template <FetchKind K>
 static void FetchTiles(int first, int last, uint32 vofs) {
   uint32 ra = RefreshAddr;
-  Store8(tilebuf + first * 8, tilecarry[0]);
-  Store8(tilebuf + first * 8 + 8, tilecarry[1]);
-  uint8 *T = tilebuf + first * 8 + 16;
-  // Without hooks nothing remaps memory during the loop: the name tables of this and the next
-  // horizontal table are taken once, and swap at the wrap.
-  constexpr bool plain = K == FK_FLAT || K == FK_PLAIN;
-  const uint8 *n0 = vnapage[(ra >> 10) & 3], *n1 = vnapage[((ra >> 10) & 3) ^ 1];
-  const uint8 *const flat = VPage[(vofs >> 10) & 4];
-  // Only the coarse X and the horizontal table change along a line: the row of attribute
-  // bytes and the vertical half of each byte stay.
-  const uint32 attrow = 0x3C0 + ((ra & 0x380) >> 4), attrhalf = (ra & 0x40) >> 4;
-  uint32 aw0 = plain ? AttrRow(n0 + attrow, attrhalf) : 0;
-  uint32 aw1 = plain ? AttrRow(n1 + attrow, attrhalf) : 0;
+  uint8 *T = BeginFetch(first);
   // Split-screen state: the tile column counter and the split's row.
   int tochange = (MMC5HackSPMode & 0x1F) - first;
   uint32 ys = 0;
@@ -281,7 +311,7 @@ static void FetchTiles(int first, int last, uint32 vofs) {
           (vofs & 7);
       a = 0;
     } else {
-      const uint8 *n = plain ? n0 : vnapage[(ra >> 10) & 3];
+      const uint8 *n = vnapage[(ra >> 10) & 3];
       uint32 tile = n[ra & 0x3FF];
       if (K == FK_HOOK) PPU_hook(0x2000 | (ra & 0xFFF));
       a = tile * 16 + vofs;
@@ -292,29 +322,21 @@ static void FetchTiles(int first, int last, uint32 vofs) {
         C = MMC5HackVROMPTR + ((e & 0x3F & MMC5HackVROMMask) << 12) + (a & 0xFFF);
         a = 0;
       } else {
-        if (plain)
-          cc = (aw0 >> (ra & 0x1E)) & 3;
-        else
-          cc = (n[attrow + ((ra >> 2) & 7)] >> (attrhalf | (ra & 2))) & 3;
-        C = (K == FK_MMC5 || K == FK_MMC5SPLIT0) ? MMC5BGVPage[a >> 10]
-            : K == FK_FLAT                      ? flat
-                                                : VPage[a >> 10];
+        uint32 attr = n[0x3C0 + ((ra >> 2) & 7) + ((ra & 0x380) >> 4)];
+        cc = (attr >> ((ra & 2) | ((ra & 0x40) >> 4))) & 3;
+        C = K == FK_HOOK ? VPage[a >> 10] : MMC5BGVPage[a >> 10];
       }
     }
     if (K == FK_HOOK) PPU_hook(a);  // the page was taken before: a bank switch acts next tile
-    Store8(T, ppulut8lo[C[a]] | ppulut8hi[C[a + 8]] | cc * 0x0404040404040404ull);
-    // At column 31 wrap to column 0 of the horizontally adjacent name table.
-    const bool wrap = (ra & 0x1F) == 0x1F;
-    ra = wrap ? ra ^ 0x41F : ra + 1;
-    if (plain && wrap) {
-      std::swap(n0, n1);
-      std::swap(aw0, aw1);
-    }
+    Store8(T, TilePixels(C[a], C[a + 8], cc));
+    if ((ra & 0x1F) == 0x1F)
+      ra ^= 0x41F;  // wrap to column 0 of the horizontally adjacent name table
+    else
+      ra++;
     if (K == FK_HOOK) PPU_hook(0x2000 | (ra & 0xFFF));
   }
   RefreshAddr = ra;
-  tilecarry[0] = Load8(T - 16);
-  tilecarry[1] = Load8(T - 8);
+  EndFetch(T);
 }
 
 // Catches the current line up to pixel position lastpixel (screen pixel + 16).
@@ -365,9 +387,9 @@ static void RefreshLine(int lastpixel) {
   } else {
     const uint32 pg = (vofs >> 10) & 4;
     if (VPage[pg] == VPage[pg + 1] && VPage[pg] == VPage[pg + 2] && VPage[pg] == VPage[pg + 3])
-      FetchTiles<FK_FLAT>(firsttile, lasttile, vofs);
+      FetchPlain<true>(firsttile, lasttile, vofs);
     else
-      FetchTiles<FK_PLAIN>(firsttile, lasttile, vofs);
+      FetchPlain<false>(firsttile, lasttile, vofs);
   }
   {
     // Transparent background pixels carry bit 6.
@@ -536,24 +558,40 @@ static void RefreshSprites(void) {
   spork = 1;
 }
 
-// Merges the sprite line into the finished line, eight pixels at a time and without branches
-// per pixel.
-static void CopySprites(uint8 *target) {
-  if (!spork) return;
-  spork = 0;
-  if (rendis & 1) return;
+// Finishes a drawn line: merges the sprite line into it (`sprites`), then keeps the bits in
+// `keep` and sets those in `set` of every pixel (greyscale, emphasis); without branches per
+// pixel. A sprite pixel (bit 7 clear) wins when it is in front (bit 6 clear) or the background
+// pixel is transparent (bit 6 set); the left eight pixels may be clipped.
+static void FinishLine(uint8 *target, bool sprites, uint64 keep, uint64 set) {
+  const bool clip = !(PPU[1] & 0x04);
+#if defined(__SSE2__)
+  const __m128i k = _mm_set1_epi64x((long long)keep), st = _mm_set1_epi64x((long long)set);
+  const __m128i b6 = _mm_set1_epi8(0x40), zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1);
+  for (int n = 0; n < 256; n += 16) {
+    __m128i p = _mm_loadu_si128((const __m128i *)(target + n));
+    if (sprites) {
+      const __m128i s = _mm_loadu_si128((const __m128i *)(sprlinebuf + n));
+      __m128i t = _mm_and_si128(_mm_or_si128(_mm_xor_si128(s, ones), p), b6);
+      __m128i m = _mm_cmplt_epi8(_mm_andnot_si128(s, _mm_add_epi8(t, t)), zero);
+      if (n == 0 && clip) m = _mm_and_si128(m, _mm_set_epi64x(-1, 0));
+      p = _mm_or_si128(_mm_andnot_si128(m, p), _mm_and_si128(m, s));
+    }
+    _mm_storeu_si128((__m128i *)(target + n), _mm_or_si128(_mm_and_si128(p, k), st));
+  }
+#else
   const uint64 b6 = 0x4040404040404040ull, b7 = 0x8080808080808080ull;
   for (int n = 0; n < 256; n += 8) {
-    uint64 s = Load8(sprlinebuf + n);
-    if (s == b7) continue;
     uint64 p = Load8(target + n);
-    // A sprite pixel (bit 7 clear) wins when it is in front (bit 6 clear) or the background
-    // pixel is transparent (bit 6 set).
-    uint64 m = ~s & (((~s | p) & b6) << 1) & b7;
-    m = (m >> 7) * 0xFF;
-    if (n == 0 && !(PPU[1] & 0x04)) m = 0;  // the left eight pixels are clipped
-    Store8(target + n, (p & ~m) | (s & m));
+    if (sprites) {
+      uint64 s = Load8(sprlinebuf + n);
+      uint64 m = ~s & (((~s | p) & b6) << 1) & b7;
+      m = (m >> 7) * 0xFF;
+      if (n == 0 && clip) m = 0;
+      p = (p & ~m) | (s & m);
+    }
+    Store8(target + n, (p & keep) | set);
   }
+#endif
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -570,7 +608,11 @@ static void DoLine(void) {
   Pline = nullptr;
 
   if (rendis & 2) Fill4(target, PALRAM[0] | 0x40, 256);
-  if (PPU[1] & 0x10) CopySprites(target);
+  bool sprites = false;
+  if ((PPU[1] & 0x10) && spork) {
+    spork = 0;
+    sprites = !(rendis & 1);
+  }
   {
     // Greyscale, then the emphasis group in the top two bits.
     uint64 keep = (RenderingOn() && (PPU[1] & 0x01)) ? 0x30303030u : 0xFFFFFFFFu;
@@ -584,8 +626,7 @@ static void DoLine(void) {
       set = 0x80808080u;
       keep &= 0x3F3F3F3Fu;
     }
-    const uint64 keep8 = keep * 0x100000001ull, set8 = set * 0x100000001ull;
-    for (int n = 0; n < 256; n += 8) Store8(target + n, (Load8(target + n) & keep8) | set8);
+    FinishLine(target, sprites, keep * 0x100000001ull, set * 0x100000001ull);
   }
   sphitx = 0x100;
   if (RenderingOn()) FetchSpriteData();
