@@ -169,9 +169,12 @@ __attribute__((target("ssse3"))) static void PaletteSpanSSSE3(uint8 *dst, const 
 static const bool have_ssse3 = __builtin_cpu_supports("ssse3");
 #endif
 
+// The vector code paths in use; off, the portable code draws the same pictures.
+static bool vectorunits = true;
+
 static inline void PaletteSpan(uint8 *dst, const uint8 *src, int n, const uint8 *pal) {
 #ifdef ZORV_PPU_SSSE3
-  if (have_ssse3) {
+  if (have_ssse3 && vectorunits) {
     PaletteSpanSSSE3(dst, src, n, pal);
     return;
   }
@@ -449,29 +452,37 @@ static void ResetRL(uint8 *target) {
 // ---------------------------------------------------------------------------------------------
 // Sprites
 
-// Bit n set: OAM sprite n covers line `line` (its top row at Y + 1 .. Y + h).
-static uint64 SpritesOnLine(int line, uint32 h) {
 #if defined(__SSE2__)
-  // The Y bytes of sixteen sprites at a time: line - Y must lie in 0 .. h - 1.
+// SpritesOnLine with the Y bytes of sixteen sprites at a time.
+static uint64 SpritesOnLineSSE2(int line, uint32 h) {
+  // line - Y must lie in 0 .. h - 1.
   const __m128i lo = _mm_set1_epi32(0xFF);
   const __m128i l = _mm_set1_epi8((char)line), hm = _mm_set1_epi8((char)(h - 1));
   uint64 mask = 0;
   for (int g = 0; g < 4; g++) {
     const __m128i *q = (const __m128i *)(SPRAM + g * 64);
-    __m128i y = _mm_packus_epi16(
-        _mm_packs_epi32(_mm_and_si128(_mm_loadu_si128(q), lo), _mm_and_si128(_mm_loadu_si128(q + 1), lo)),
-        _mm_packs_epi32(_mm_and_si128(_mm_loadu_si128(q + 2), lo), _mm_and_si128(_mm_loadu_si128(q + 3), lo)));
+    __m128i y01 = _mm_packs_epi32(_mm_and_si128(_mm_loadu_si128(q), lo),
+                                  _mm_and_si128(_mm_loadu_si128(q + 1), lo));
+    __m128i y23 = _mm_packs_epi32(_mm_and_si128(_mm_loadu_si128(q + 2), lo),
+                                  _mm_and_si128(_mm_loadu_si128(q + 3), lo));
+    __m128i y = _mm_packus_epi16(y01, y23);
     __m128i below = _mm_cmpeq_epi8(_mm_max_epu8(y, l), l);
     __m128i d = _mm_sub_epi8(l, y);
     __m128i near = _mm_cmpeq_epi8(_mm_min_epu8(d, hm), d);
     mask |= (uint64)(uint32)_mm_movemask_epi8(_mm_and_si128(below, near)) << (16 * g);
   }
   return mask;
-#else
+}
+#endif
+
+// Bit n set: OAM sprite n covers line `line` (its top row at Y + 1 .. Y + h).
+static uint64 SpritesOnLine(int line, uint32 h) {
+#if defined(__SSE2__)
+  if (vectorunits) return SpritesOnLineSSE2(line, h);
+#endif
   uint64 mask = 0;
   for (int n = 0; n < 64; n++) mask |= (uint64)((uint32)(line - SPRAM[n * 4]) < h) << n;
   return mask;
-#endif
 }
 
 // Chooses the sprites of the line after `scanline` and fetches their pattern bytes.
@@ -549,7 +560,8 @@ static void RefreshSprites(void) {
     const uint64 pri = (atr & 0x20) ? 0x40 : 0x00;
     // Each pixel's colour 1-3 picks its palette entry; colour 0 keeps what is below.
     const uint64 b0 = pix & ones, b1 = (pix >> 1) & ones;
-    const uint64 c = (b0 & ~b1) * (pal[1] | pri) + (b1 & ~b0) * (pal[2] | pri) + (b0 & b1) * (pal[3] | pri);
+    const uint64 c =
+        (b0 & ~b1) * (pal[1] | pri) + (b1 & ~b0) * (pal[2] | pri) + (b0 & b1) * (pal[3] | pri);
     const uint64 m = (b0 | b1) * 0xFF;
     uint8 *C = sprlinebuf + x;
     Store8(C, (Load8(C) & ~m) | c);
@@ -558,13 +570,9 @@ static void RefreshSprites(void) {
   spork = 1;
 }
 
-// Finishes a drawn line: merges the sprite line into it (`sprites`), then keeps the bits in
-// `keep` and sets those in `set` of every pixel (greyscale, emphasis); without branches per
-// pixel. A sprite pixel (bit 7 clear) wins when it is in front (bit 6 clear) or the background
-// pixel is transparent (bit 6 set); the left eight pixels may be clipped.
-static void FinishLine(uint8 *target, bool sprites, uint64 keep, uint64 set) {
-  const bool clip = !(PPU[1] & 0x04);
 #if defined(__SSE2__)
+// FinishLine sixteen pixels at a time.
+static void FinishLineSSE2(uint8 *target, bool sprites, bool clip, uint64 keep, uint64 set) {
   const __m128i k = _mm_set1_epi64x((long long)keep), st = _mm_set1_epi64x((long long)set);
   const __m128i b6 = _mm_set1_epi8(0x40), zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1);
   for (int n = 0; n < 256; n += 16) {
@@ -578,7 +586,21 @@ static void FinishLine(uint8 *target, bool sprites, uint64 keep, uint64 set) {
     }
     _mm_storeu_si128((__m128i *)(target + n), _mm_or_si128(_mm_and_si128(p, k), st));
   }
-#else
+}
+#endif
+
+// Finishes a drawn line: merges the sprite line into it (`sprites`), then keeps the bits in
+// `keep` and sets those in `set` of every pixel (greyscale, emphasis); without branches per
+// pixel. A sprite pixel (bit 7 clear) wins when it is in front (bit 6 clear) or the background
+// pixel is transparent (bit 6 set); the left eight pixels may be clipped.
+static void FinishLine(uint8 *target, bool sprites, uint64 keep, uint64 set) {
+  const bool clip = !(PPU[1] & 0x04);
+#if defined(__SSE2__)
+  if (vectorunits) {
+    FinishLineSSE2(target, sprites, clip, keep, set);
+    return;
+  }
+#endif
   const uint64 b6 = 0x4040404040404040ull, b7 = 0x8080808080808080ull;
   for (int n = 0; n < 256; n += 8) {
     uint64 p = Load8(target + n);
@@ -591,7 +613,6 @@ static void FinishLine(uint8 *target, bool sprites, uint64 keep, uint64 set) {
     }
     Store8(target + n, (p & keep) | set);
   }
-#endif
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -896,6 +917,8 @@ void ZORVI_SetRenderDisable(int sprites, int bg) {
 }
 
 void ZORVI_DisableSpriteLimitation(int a) { maxsprites = a ? 64 : 8; }
+
+void ZORVPPU_SetVectorUnits(int on) { vectorunits = on != 0; }
 
 SFORMAT ZORVPPU_STATEINFO[] = {
     {NTARAM, 0x800, "NTAR"},
