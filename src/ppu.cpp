@@ -166,7 +166,11 @@ __attribute__((target("ssse3"))) static void PaletteSpanSSSE3(uint8 *dst, const 
     _mm_storel_epi64((__m128i *)(dst + i), _mm_shuffle_epi8(t, v));
   }
 }
-static const bool have_ssse3 = __builtin_cpu_supports("ssse3");
+// Asked while the program starts, perhaps before the run-time library's own probe: probe first.
+static const bool have_ssse3 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
 #endif
 
 // The vector code paths in use; off, the portable code draws the same pictures.
