@@ -88,7 +88,9 @@ static void SetDue(void) {
     return;
   }
   const int32 frame = (fhcnt + kBudgetPerCycle - 1) / kBudgetPerCycle;
-  sounddebt.due = std::max<int32>(0, std::min(frame, DMCacc));
+  // The bits inside a DMC byte change only its level; the last one may start a fetch.
+  const int32 byteend = DMCacc + (7 - DMCBitCount) * DMCPeriod;
+  sounddebt.due = std::max<int32>(0, std::min(frame, byteend));
 }
 
 // ---- Renderer state ----
@@ -687,8 +689,41 @@ void SetNESSoundMap(void) {
 
 // ---- CPU hook ----
 
+// DMC output unit: `cycles` more of its timer. A level change renders the old level up to the
+// exact cycle of its bit, the timer's remainder plus `back` cycles before the timestamp.
+static void DmcOutput(int cycles, int32 back) {
+  DMCacc -= cycles;
+  while (DMCacc <= 0) {
+    if (DMCHaveSample) {
+      if (FSettings.SndRate) {
+        const int32 at = DMCacc - back;
+        soundtsoffs += at;
+        DoPCM();
+        soundtsoffs -= at;
+      }
+      if (DMCShift & 1) {
+        if (RawDALatch <= 125) RawDALatch += 2;
+      } else {
+        if (RawDALatch >= 2) RawDALatch -= 2;
+      }
+    }
+    DMCShift >>= 1;
+    DMCacc += DMCPeriod;
+    DMCBitCount = (DMCBitCount + 1) & 7;
+    if (!DMCBitCount) {
+      if (DMCHaveDMA) {
+        DMCShift = DMCDMABuf;
+        DMCHaveSample = 1;
+        DMCHaveDMA = 0;
+      } else {
+        DMCHaveSample = 0;
+      }
+    }
+  }
+}
+
 void ZORV_SoundCPUHook(int cycles) {
-  cycles += sounddebt.owed;
+  const int owed = sounddebt.owed;
   sounddebt.owed = 0;
   // The unit takes part only while its registers are on the bus (power-on installs them): a
   // processor run on a bus without it never meets a frame interrupt it cannot acknowledge, nor
@@ -696,6 +731,12 @@ void ZORV_SoundCPUHook(int cycles) {
   if (ZORV_UNLIKELY(soundbus != BusGeneration)) {
     sounddebt.due = 0;
     return;
+  }
+  if (owed) {
+    // The instructions before this one, which ended this one's cycles (and any extra counted
+    // since) before the timestamp: no frame step, DMC fetch or end of a DMC byte came among them.
+    fhcnt -= owed * kBudgetPerCycle;
+    DmcOutput(owed, X.tcount + cycles);
   }
   fhcnt -= cycles * kBudgetPerCycle;
   if (fhcnt <= 0) {
@@ -723,35 +764,7 @@ void ZORV_SoundCPUHook(int cycles) {
     }
   }
 
-  // DMC output unit.
-  DMCacc -= cycles;
-  while (DMCacc <= 0) {
-    if (DMCHaveSample) {
-      if (FSettings.SndRate) {
-        // Render the old level up to the exact cycle of this bit.
-        soundtsoffs += DMCacc;
-        DoPCM();
-        soundtsoffs -= DMCacc;
-      }
-      if (DMCShift & 1) {
-        if (RawDALatch <= 125) RawDALatch += 2;
-      } else {
-        if (RawDALatch >= 2) RawDALatch -= 2;
-      }
-    }
-    DMCShift >>= 1;
-    DMCacc += DMCPeriod;
-    DMCBitCount = (DMCBitCount + 1) & 7;
-    if (!DMCBitCount) {
-      if (DMCHaveDMA) {
-        DMCShift = DMCDMABuf;
-        DMCHaveSample = 1;
-        DMCHaveDMA = 0;
-      } else {
-        DMCHaveSample = 0;
-      }
-    }
-  }
+  DmcOutput(cycles, 0);
   SetDue();
 }
 

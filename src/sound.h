@@ -39,16 +39,16 @@ extern int32 nesincsize;    // low-quality phase step per sixteenth sample; 1 CP
 uint32 ZORVSND_HiNow(void);
 uint32 ZORVSND_LoNow(void);
 
-// The console's lifecycle and the CPU's hook: cycles run since the last call (DMA and interrupt
-// entry included), together with any the processor still owes.
+// The console's lifecycle and the CPU's hook: `cycles` of the instruction just started (DMA and
+// interrupt entry since the last one included), after the cycles owed for the ones before it.
 void ZORVSND_Power(void);
 void ZORVSND_Reset(void);
 void ZORV_SoundCPUHook(int cycles);
 
-// Between its events (a frame sequencer step, the DMC timer running out, a pending DMC fetch)
-// the unit only counts cycles down, so the processor adds each instruction's cycles to `owed`
-// and calls the hook only once they reach `due`; the hook sets `due` again. `owed` stays below
-// `due`, so settling it never starts an event.
+// Between its events (a frame sequencer step, the end of a DMC byte, a pending DMC fetch) the unit
+// only counts cycles down and moves the DMC level, so the processor owes it each instruction's
+// cycles and calls the hook only once they reach `due`; the hook sets `due` again. `owed` stays
+// below `due`, so settling it never starts an event.
 struct SoundDebt {
   int32 owed;
   int32 due;
@@ -56,10 +56,12 @@ struct SoundDebt {
 extern SoundDebt sounddebt;
 // Per instruction, after its cycles are counted.
 inline void ZORV_SoundCycles(int cycles) {
-  sounddebt.owed += cycles;
-  if (sounddebt.owed >= sounddebt.due) ZORV_SoundCPUHook(0);
+  if (ZORV_UNLIKELY(sounddebt.owed + cycles >= sounddebt.due))
+    ZORV_SoundCPUHook(cycles);
+  else
+    sounddebt.owed += cycles;
 }
-// Brings the unit up to the processor: before anything reads or changes the counters (register
+// Brings the unit up to the processor: before anything reads or changes its state (register
 // accesses, lifecycle, settings, state saving) and at the frame end.
 inline void ZORV_SoundSettle(void) {
   if (sounddebt.owed) ZORV_SoundCPUHook(0);
