@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include "bus.h"
+#include "cart.h"
 #include "x6502.h"
 #include "zorv.h"
 
@@ -28,7 +29,7 @@ uint8 RomRead(uint32 A) { return rom[A & 0x7FFF]; }
 uint64 instructions;
 void CountInstructions(int) { instructions++; }
 
-void SetUpMachine() {
+void SetUpMachine(bool cartridge = false) {
   std::memset(rom, 0xEA, sizeof rom);
   std::memcpy(rom, kLoop, sizeof kLoop);
   rom[0x7FFC] = 0x00;
@@ -36,7 +37,14 @@ void SetUpMachine() {
   X6502_Init();
   PAL = 0;
   ZORV_InstallDefaultHandlers();
-  SetReadHandler(0x8000, 0xFFFF, RomRead);
+  if (cartridge) {  // as every board maps its ROM
+    ResetCartMapping();
+    SetupCartPRGMapping(0, rom, sizeof rom, 0);
+    setprg32(0x8000, 0);
+    SetReadHandler(0x8000, 0xFFFF, CartBR);
+  } else {
+    SetReadHandler(0x8000, 0xFFFF, RomRead);
+  }
   std::memset(RAM, 0, sizeof RAM);
   X6502_Power();
 }
@@ -60,6 +68,17 @@ void BM_CpuFastCore(benchmark::State &state) {
   state.counters["frames/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CpuFastCore);
+
+// The same program in a cartridge page, read through the cartridge layer as games are.
+void BM_CpuFastCoreCartridgeRom(benchmark::State &state) {
+  SetUpMachine(true);
+  MapIRQHook = nullptr;
+  uint64 cycles = 0;
+  for (auto _ : state) cycles += RunFrame();
+  state.counters["instr/s"] =
+      benchmark::Counter((double)cycles / kCyclesPerInstruction, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CpuFastCoreCartridgeRom);
 
 // The same with a board's cycle hook installed, which also counts the instructions exactly.
 void BM_CpuFastCoreWithCycleHook(benchmark::State &state) {

@@ -3,6 +3,8 @@
 //   $0000-$07FF  console RAM          $0800-$1FFF  three mirrors of it
 //   everything else reads open bus (the last byte on the data bus) until someone installs a handler
 #include "bus.h"
+#include <cstdint>
+#include "cart.h"
 #include "memory.h"
 #include "x6502.h"
 
@@ -15,6 +17,12 @@ int geniestage = 0;
 uint8 RAM[0x800];
 int zorvindbg;
 uint32 BusGeneration = 0;
+uint8 *FastRead[32];
+uint8 *FastWrite[32];
+
+// The handler every address of a window has, or null when they differ.
+static readfunc uniformread[32];
+static writefunc uniformwrite[32];
 
 uint8 ANull(uint32 A) { return X.DB; }
 void BNull(uint32 A, uint8 V) {}
@@ -22,6 +30,49 @@ uint8 ARAML(uint32 A) { return RAM[A]; }
 void BRAML(uint32 A, uint8 V) { RAM[A] = V; }
 uint8 ARAMH(uint32 A) { return RAM[A & 0x7FF]; }
 void BRAMH(uint32 A, uint8 V) { RAM[A & 0x7FF] = V; }
+
+static inline uint8 *Bias(uint8 *p, uint32 A) {
+  return reinterpret_cast<uint8 *>(reinterpret_cast<std::uintptr_t>(p) - A);
+}
+
+template <typename F>
+static F UniformHandler(const F *table, uint32 window) {
+  const F *h = table + window * 0x800;
+  for (uint32 i = 1; i < 0x800; i++)
+    if (h[i] != h[0]) return nullptr;
+  return h[0];
+}
+
+void ZORV_RefreshFastPages(uint32 first, uint32 count) {
+  for (uint32 w = first; w < first + count && w < 32; w++) {
+    const readfunc r = uniformread[w];
+    const writefunc wr = uniformwrite[w];
+    uint8 *ram = w < 4 ? Bias(RAM, w * 0x800) : nullptr;  // the mirrors of $0000-$07FF
+    if ((r == ARAML && w == 0) || (r == ARAMH && w < 4))
+      FastRead[w] = ram;
+    else if ((r == CartBR || r == CartBROB) && Page[w])  // an unmapped page floats: keep the call
+      FastRead[w] = Page[w];
+    else
+      FastRead[w] = nullptr;
+    if ((wr == BRAML && w == 0) || (wr == BRAMH && w < 4))
+      FastWrite[w] = ram;
+    else if (wr == CartBW && Page[w] && PRGIsRAM[w])
+      FastWrite[w] = Page[w];
+    else
+      FastWrite[w] = nullptr;
+  }
+}
+
+static void RefreshWindows(int32 start, int32 end, bool reads) {
+  const uint32 first = uint32(start) >> 11, last = uint32(end) >> 11;
+  for (uint32 w = first; w <= last && w < 32; w++) {
+    if (reads)
+      uniformread[w] = UniformHandler(ARead, w);
+    else
+      uniformwrite[w] = UniformHandler(BWrite, w);
+  }
+  ZORV_RefreshFastPages(first, last - first + 1);
+}
 
 void SetReadHandler(int32 start, int32 end, readfunc func) {
   if (!func) func = ANull;
@@ -31,6 +82,7 @@ void SetReadHandler(int32 start, int32 end, readfunc func) {
     else
       ARead[x] = func;
   }
+  if (start <= end) RefreshWindows(start, end, true);
 }
 
 void SetWriteHandler(int32 start, int32 end, writefunc func) {
@@ -41,6 +93,7 @@ void SetWriteHandler(int32 start, int32 end, writefunc func) {
     else
       BWrite[x] = func;
   }
+  if (start <= end) RefreshWindows(start, end, false);
 }
 
 readfunc GetReadHandler(int32 a) {
@@ -77,6 +130,8 @@ void FlushGenieRW(void) {
     ARead[x + 0x8000] = AReadG[x];
     BWrite[x + 0x8000] = BWriteG[x];
   }
+  RefreshWindows(0x8000, 0xFFFF, true);
+  RefreshWindows(0x8000, 0xFFFF, false);
   ZORV_free(AReadG);
   ZORV_free(BWriteG);
   AReadG = nullptr;

@@ -13,6 +13,15 @@ extern uint8 RAM[0x800];
 // read handlers then skip their side effects.
 extern int zorvindbg;
 
+// Per 2 KiB window of CPU space: where every address of the window reads (writes) plain memory
+// through the stock handlers (console RAM, a mapped cartridge page, PRG RAM), the biased pointer
+// to it, so the processor can skip the handler call: FastRead[A >> 11][A]. Null where any
+// handler of the window is another one. Kept current by the handler setters and the cartridge
+// layer's page changes.
+extern uint8 *FastRead[32];
+extern uint8 *FastWrite[32];
+void ZORV_RefreshFastPages(uint32 first, uint32 count);
+
 void SetReadHandler(int32 start, int32 end, readfunc func);
 void SetWriteHandler(int32 start, int32 end, writefunc func);
 readfunc GetReadHandler(int32 a);

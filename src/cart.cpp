@@ -12,6 +12,7 @@
 #include "cart.h"
 #include <cstdint>
 #include <cstring>
+#include "bus.h"
 #include "ppu.h"
 #include "x6502.h"
 
@@ -50,6 +51,7 @@ void ResetCartMapping(void) {
     Page[p] = Bias(nothing, p * kPRGPage);
     PRGIsRAM[p] = 0;
   }
+  ZORV_RefreshFastPages(0, 32);
   for (int x = 0; x < 32; x++) {
     PRGptr[x] = nullptr;
     PRGsize[x] = 0;
@@ -135,6 +137,7 @@ static void MapPRG(int r, uint32 A, uint32 V, int shift) {
     }
     PRGIsRAM[p] = static_cast<uint8>(PRGram[r]);
   }
+  ZORV_RefreshFastPages(first, pages);
 }
 
 void setprg2r(int r, uint32 A, uint32 V) { MapPRG(r, A, V, 11); }

@@ -71,10 +71,30 @@ SFORMAT SFCPUC[] = {
   {nullptr, 0, nullptr},
 };
 
-// Cycles beyond the base count: page crossings, branches, DMA, interrupt entry, jams.
+// Cycles beyond the base count: DMA, and whatever is charged outside a run slice.
 static inline void ChargeCycles(int32 n) {
   X.tcount += n;
   X.count -= kBudgetPerCycle * n;
+  timestamp += (uint32)n;
+}
+
+// Inside a run slice the budget is not counted down per instruction: it falls with the
+// timestamp, 48 units a cycle, so the slice ends at the first instruction boundary where the
+// timestamp reaches the stop worked out when it began, and the budget is worked out once at its
+// end. Cycles DMA charges meanwhile move the timestamp too.
+struct Slice {
+  uint32 start;
+  int32 budget;
+  uint32 stop;
+  explicit Slice(int32 b)
+      : start(timestamp), budget(b), stop(timestamp + uint32((b + kBudgetPerCycle - 1) / kBudgetPerCycle)) {}
+  bool Over() const { return int32(timestamp - stop) >= 0; }
+  int32 Left() const { return budget - kBudgetPerCycle * int32(timestamp - start); }
+};
+
+// Page crossings, branches, interrupt entry and jams inside a slice.
+static inline void ChargeExtra(int32 n) {
+  X.tcount += n;
   timestamp += (uint32)n;
 }
 
@@ -85,7 +105,6 @@ static inline int32 DotsToBudget(int32 dots) { return dots * (PAL ? kBudgetPerDo
 static inline void ChargeOpcode(uint8 op) {
   int32 base = CycTable[op];
   timestamp += (uint32)base;
-  X.count -= kBudgetPerCycle * base;
   int32 t = X.tcount + base;
   X.tcount = 0;
   if (MapIRQHook) MapIRQHook(t);
@@ -94,25 +113,27 @@ static inline void ChargeOpcode(uint8 op) {
 
 #include "ops/modes.inc"
 
-#define ADDCYC(n) ChargeCycles(n)
+#define ADDCYC(n) ChargeExtra(n)
+#define SLICE_OVER() slice.Over()
 
 // ---- The fast core.
 
-// Plain cartridge pages are read in place: most fetches are of ROM, and this saves the call.
+// Plain memory (console RAM, mapped cartridge pages, PRG RAM) is read and written in place:
+// most accesses are of it, and this saves the handler call.
 static inline uint8 BusRead(uint32 A) {
-  const readfunc h = ARead[A];
-  uint8 v;
-  if (h == CartBR) {
-    const uint8 *p = Page[A >> 11];
-    v = ZORV_LIKELY(p != nullptr) ? p[A] : X.DB;  // an unmapped page floats
-  } else {
-    v = h(A);
-  }
+  const uint8 *p = FastRead[A >> 11];
+  const uint8 v = p ? p[A] : ARead[A](A);
   X.DB = v;
   return v;
 }
 
-static inline void BusWrite(uint32 A, uint8 V) { BWrite[A](A, V); }
+static inline void BusWrite(uint32 A, uint8 V) {
+  uint8 *p = FastWrite[A >> 11];
+  if (p)
+    p[A] = V;
+  else
+    BWrite[A](A, V);
+}
 
 #define RD(a) BusRead(a)
 #define WR(a, v) BusWrite((a), (v))
@@ -125,6 +146,7 @@ static inline void BusWrite(uint32 A, uint8 V) { BWrite[A](A, V); }
 void X6502_RunNormal(int32 cycles) {
   X.count += DotsToBudget(cycles);
   if (X.count <= 0) return;
+  const Slice slice(X.count);
 
   uint16 cPC = X.PC;
   uint8 cA = X.A, cX = X.X, cY = X.Y, cS = X.S, cP = X.P;
@@ -132,7 +154,7 @@ void X6502_RunNormal(int32 cycles) {
     if (ZORV_UNLIKELY(X.IRQlow)) {
       X.PC = cPC;
 #include "ops/interrupt.inc"
-      if (X.count <= 0) {
+      if (SLICE_OVER()) {
         X.mooPI = cP;
         break;
       }
@@ -145,7 +167,8 @@ void X6502_RunNormal(int32 cycles) {
     switch (op) {
 #include "ops/ops.inc"
     }
-  } while (X.count > 0);
+  } while (!SLICE_OVER());
+  X.count = slice.Left();
 
   X.PC = cPC;
   X.A = cA;
@@ -227,12 +250,13 @@ static void TrialPass(void) {
 void X6502_RunDebug(int32 cycles) {
   X.count += DotsToBudget(cycles);
   if (X.count <= 0) return;
+  const Slice slice(X.count);
 
   DEBUG_REGS;
   do {
     if (X.IRQlow) {
 #include "ops/interrupt.inc"
-      if (X.count <= 0) {
+      if (SLICE_OVER()) {
         X.mooPI = cP;
         break;
       }
@@ -244,7 +268,8 @@ void X6502_RunDebug(int32 cycles) {
     ChargeOpcode(op);
     cPC++;
     DebugExecute(op);
-  } while (X.count > 0);
+  } while (!SLICE_OVER());
+  X.count = slice.Left();
 }
 
 #undef RD
@@ -256,6 +281,7 @@ void X6502_RunDebug(int32 cycles) {
 #undef JSR_PUSH_FIRST
 #undef DEBUG_REGS
 #undef ADDCYC
+#undef SLICE_OVER
 
 // ---- State, lines, DMA.
 
