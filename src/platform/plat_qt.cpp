@@ -128,14 +128,15 @@ class Client : public QWidget {
   // coordinates): repaints what that changes on the screen.
   void Changed(const QRegion &dirty) {
     const QRect s = Shown();
-    if (s.isEmpty() || s != lastshown || size() != lastsize) {
+    QRect t = Target();
+    if (t.isEmpty()) t = rect();
+    if (s.isEmpty() || s != lastshown || t != lasttarget || size() != lastsize) {
       update();
       lastshown = s;
+      lasttarget = t;
       lastsize = size();
       return;
     }
-    QRect t = Target();
-    if (t.isEmpty()) t = rect();
     const int iw = image.width(), ih = image.height();
     QRegion r;
     for (const QRect &d : dirty) {
@@ -196,7 +197,7 @@ class Client : public QWidget {
 
  private:
   QImage scaled;  // the magnified part, where it cannot go straight into the backing store
-  QRect lastshown;
+  QRect lastshown, lasttarget;  // where the last picture went, in a client area of lastsize
   QSize lastsize;
   void Buttons(QMouseEvent *e) {
     Event ev{EventType::MouseButton};
