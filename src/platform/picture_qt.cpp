@@ -51,9 +51,10 @@ void CopyRow(const QRgb *s, QRgb *d, int w, int y, Bands *b) {
 
 }  // namespace
 
-QRegion CopyPicture(const QImage &src, QImage *dst) {
+QRegion CopyPicture(const QImage &src, QImage *dst, QImage *indices) {
   const QImage::Format f = src.format();
   const QRect all = src.rect();
+  if (f != QImage::Format_Indexed8 && indices) *indices = QImage();  // no longer dst's source
   if (f != QImage::Format_RGB32 && f != QImage::Format_Indexed8) {
     *dst = src.convertToFormat(QImage::Format_RGB32);  // 16- and 24-bit modes
     return all;
@@ -64,23 +65,49 @@ QRegion CopyPicture(const QImage &src, QImage *dst) {
     fresh = true;
   }
   const int w = src.width(), h = src.height();
+  const uchar *sbits = src.constBits();
+  uchar *dbits = dst->bits();
+  const qsizetype spl = src.bytesPerLine(), dpl = dst->bytesPerLine();
   Bands b;
   if (f == QImage::Format_RGB32) {
     for (int y = 0; y < h; y++)
-      CopyRow(reinterpret_cast<const QRgb *>(src.constScanLine(y)),
-              reinterpret_cast<QRgb *>(dst->scanLine(y)), w, y, &b);
-  } else {
-    // An index the table does not cover shows black, as Qt's own conversion has it.
-    QRgb table[256];
-    const QList<QRgb> ct = src.colorTable();
-    for (int i = 0; i < 256; i++) table[i] = i < ct.size() ? (ct[i] | 0xFF000000u) : 0xFF000000u;
-    static std::vector<QRgb> row;  // the GUI thread's only
-    row.resize(static_cast<size_t>(w));
-    for (int y = 0; y < h; y++) {
-      const uchar *s = src.constScanLine(y);
-      for (int x = 0; x < w; x++) row[static_cast<size_t>(x)] = table[s[x]];
-      CopyRow(row.data(), reinterpret_cast<QRgb *>(dst->scanLine(y)), w, y, &b);
+      CopyRow(reinterpret_cast<const QRgb *>(sbits + y * spl),
+              reinterpret_cast<QRgb *>(dbits + y * dpl), w, y, &b);
+    b.Clean(h);
+    return fresh ? QRegion(all) : b.region;
+  }
+  // An index the table does not cover shows black, as Qt's own conversion has it.
+  const QList<QRgb> ct = src.colorTable();
+  QRgb table[256];
+  for (int i = 0; i < 256; i++) table[i] = i < ct.size() ? (ct[i] | 0xFF000000u) : 0xFF000000u;
+  // A row of the same indices under the same table as last time is the same row of pixels.
+  uchar *ibits = nullptr;
+  qsizetype ipl = 0;
+  bool known = false;
+  if (indices) {
+    known = !fresh && indices->size() == src.size() &&
+            indices->format() == QImage::Format_Indexed8 && indices->colorTable() == ct;
+    if (!known) {
+      *indices = QImage(src.size(), QImage::Format_Indexed8);
+      indices->setColorTable(ct);
     }
+    ibits = indices->bits();
+    ipl = indices->bytesPerLine();
+  }
+  static std::vector<QRgb> row;  // the GUI thread's only
+  row.resize(static_cast<size_t>(w));
+  for (int y = 0; y < h; y++) {
+    const uchar *s = sbits + y * spl;
+    if (ibits) {
+      uchar *last = ibits + y * ipl;
+      if (known && memcmp(s, last, size_t(w)) == 0) {
+        b.Clean(y);
+        continue;
+      }
+      memcpy(last, s, size_t(w));
+    }
+    for (int x = 0; x < w; x++) row[static_cast<size_t>(x)] = table[s[x]];
+    CopyRow(row.data(), reinterpret_cast<QRgb *>(dbits + y * dpl), w, y, &b);
   }
   b.Clean(h);
   return fresh ? QRegion(all) : b.region;
@@ -171,11 +198,14 @@ void ScalePicture(const QImage &src, int tw, int th, const QRect &part, QImage *
     colstw = tw;
   }
   line.resize(static_cast<size_t>(aw) + static_cast<size_t>(2 * k));
+  const uchar *sbits = src.constBits();
+  uchar *dbits = dst->bits();
+  const qsizetype spl = src.bytesPerLine(), dpl = dst->bytesPerLine();
   int lastrow = -1, from = 0;
   for (int y = 0; y < area.height(); y++) {
     const int sy = Nearest(area.y() + y, sh, th);
     if (sy != lastrow) {  // a magnified row repeats the one above it
-      const QRgb *s = reinterpret_cast<const QRgb *>(src.constScanLine(sy));
+      const QRgb *s = reinterpret_cast<const QRgb *>(sbits + sy * spl);
       if (k) {
         from = WidenRow(s, k, area.x(), aw, line.data());
       } else {
@@ -183,8 +213,8 @@ void ScalePicture(const QImage &src, int tw, int th, const QRect &part, QImage *
       }
       lastrow = sy;
     }
-    PutRow(reinterpret_cast<QRgb *>(dst->scanLine(origin.y() + y)) + origin.x(), line.data() + from,
-           aw, stream);
+    PutRow(reinterpret_cast<QRgb *>(dbits + (origin.y() + y) * dpl) + origin.x(),
+           line.data() + from, aw, stream);
   }
 #if defined(__SSE2__)
   if (stream) _mm_sfence();  // the streamed rows are out before the window system is told

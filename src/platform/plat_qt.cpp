@@ -106,6 +106,7 @@ QImage *BackingImage(QPainter &p, QPoint *offset) {
 class Client : public QWidget {
  public:
   QImage image;        // the picture at its own size
+  QImage indices;      // an 8-bit picture's indices, as CopyPicture last saw them
   QRect target, clip;  // where the image goes (empty: everywhere) and what it may cover
   bool mode = false;   // the image is a full-screen display mode, fitted to the client area
 
@@ -659,7 +660,7 @@ void PresentFrame(const uint32_t *pixels, int w, int h) {
   win->client->target = win->client->clip = QRect();
   win->client->mode = false;
   const QImage img(reinterpret_cast<const uchar *>(pixels), w, h, w * 4, QImage::Format_RGB32);
-  win->client->Changed(CopyPicture(img, &win->client->image));
+  win->client->Changed(CopyPicture(img, &win->client->image, &win->client->indices));
 }
 
 void FitPicture(int w, int h, int areaw, int areah, int r[4]) {
@@ -700,7 +701,7 @@ static void Show(const QImage &img, const QRect &target, const QRect &clip, bool
   c->target = target;
   c->clip = clip;
   c->mode = mode;
-  c->Changed(CopyPicture(img, &c->image));
+  c->Changed(CopyPicture(img, &c->image, &c->indices));
 }
 
 void PresentMode(const QImage &img) {

@@ -16,8 +16,10 @@ void PresentMode(const QImage &img);
 bool ClientArea(QRect *r);
 
 // Copies src into *dst as 0xFFRRGGBB pixels, reusing dst's buffer when it has src's size.
-// Returns what changed (all of it when dst was made anew), in bands of rows.
-QRegion CopyPicture(const QImage &src, QImage *dst);
+// Returns what changed (all of it when dst was made anew), in bands of rows. indices (may be
+// null) keeps an 8-bit source's indices and table from one call to the next, so that its
+// unchanged rows are found without converting them; every copy into dst must pass it.
+QRegion CopyPicture(const QImage &src, QImage *dst, QImage *indices = nullptr);
 // Nearest-neighbour magnification of n pixels to m: the source pixel under the centre of
 // destination pixel d, and the first destination pixel that shows source pixel v or a later one.
 int Nearest(int d, int n, int m);
