@@ -23,6 +23,9 @@
 #include "timing.h"
 #include "video.h"
 #include "x6502.h"
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 uint8 PPU[4];
 uint8 PPUSPL;
@@ -77,14 +80,17 @@ static int firsttile;           // next tile to fetch, 0-34
 static uint32 linestartts;      // timestamp * kBudgetPerCycle + X.count when the line started
 static int tofix;               // the vertical scroll step of this line is still due
 static int norecurse;           // the hook tile loop runs: catching up is skipped
-static uint32 pshift[2];        // background pattern shift registers, 8 bits per tile
-static uint32 atlatch;          // bits 0-1 the older tile's attribute, 2-3 the newer one's
+// The line's fetched tiles as eight palette indices each, tile t at byte (t + 2) * 8; a tile
+// shows fine X pixels later, so a step's pixels are read across two neighbouring tiles.
+static uint8 tilebuf[38 * 8];
+static uint64 tilecarry[2];     // the last two tiles fetched, older first: the shift registers
 
-// Pattern byte to eight 4-bit pixels, leftmost pixel in the lowest nibble.
-static uint32 ppulut1[256];
-static uint32 ppulut2[256];
-// (attributes << 3 | fine X) to the palette-select bits of the eight pixels.
-static uint32 ppulut3[128];
+// Pattern byte to eight one-byte pixels, leftmost pixel in the first byte in memory: bit 0 of
+// each pixel (lo), bit 1 (hi).
+static uint64 ppulut8lo[256];
+static uint64 ppulut8hi[256];
+// (attributes << 3 | fine X) to the palette-select bits (2-3) of the eight pixels.
+static uint64 ppulut8at[128];
 
 // Sprites.
 static int maxsprites = 8;
@@ -105,6 +111,11 @@ static inline uint64 Load8(const uint8 *p) {
   return v;
 }
 static inline void Store8(uint8 *p, uint64 v) { std::memcpy(p, &v, 8); }
+// Eight bytes with the first in the low bits.
+static inline uint64 LoadLE8(const uint8 *p) {
+  uint64 v = Load8(p);
+  return std::endian::native == std::endian::little ? v : __builtin_bswap64(v);
+}
 // Bit position of byte k of a word stored with Store8.
 static constexpr int PixelShift(int k) {
   return std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
@@ -116,17 +127,63 @@ static inline void Fill4(uint8 *p, uint8 b, int n) {
 
 static void makeppulut(void) {
   for (int i = 0; i < 256; i++) {
-    uint32 v = 0;
-    for (int k = 0; k < 8; k++) v |= ((uint32)(i >> (7 - k)) & 1) << (k * 4);
-    ppulut1[i] = v;
-    ppulut2[i] = v << 1;
+    uint64 v = 0;
+    for (int k = 0; k < 8; k++) v |= (uint64)((i >> (7 - k)) & 1) << PixelShift(k);
+    ppulut8lo[i] = v;
+    ppulut8hi[i] = v << 1;
   }
   for (int a = 0; a < 16; a++)
     for (int x = 0; x < 8; x++) {
-      uint32 v = 0;
-      for (int k = 0; k < 8; k++) v |= ((uint32)(a >> (((x + k) >> 3) * 2)) & 3) << (k * 4 + 2);
-      ppulut3[(a << 3) | x] = v;
+      uint64 v = 0;
+      for (int k = 0; k < 8; k++)
+        v |= (uint64)(((a >> (((x + k) >> 3) * 2)) & 3) << 2) << PixelShift(k);
+      ppulut8at[(a << 3) | x] = v;
     }
+}
+
+// Colours n pixels (a multiple of 8) from their 4-bit palette indices.
+static void PaletteSpanScalar(uint8 *dst, const uint8 *src, int n, const uint8 *pal) {
+  for (int i = 0; i < n; i += 8) {
+    uint64 v = Load8(src + i), w = 0;
+    for (int k = 0; k < 8; k++) w |= (uint64)pal[(v >> PixelShift(k)) & 0xF] << PixelShift(k);
+    Store8(dst + i, w);
+  }
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define ZORV_PPU_SSSE3 1
+// One byte shuffle looks up sixteen pixels.
+__attribute__((target("ssse3"))) static void PaletteSpanSSSE3(uint8 *dst, const uint8 *src, int n,
+                                                               const uint8 *pal) {
+  const __m128i t = _mm_loadu_si128((const __m128i *)pal);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128((const __m128i *)(src + i));
+    _mm_storeu_si128((__m128i *)(dst + i), _mm_shuffle_epi8(t, v));
+  }
+  if (i < n) {
+    __m128i v = _mm_loadl_epi64((const __m128i *)(src + i));
+    _mm_storel_epi64((__m128i *)(dst + i), _mm_shuffle_epi8(t, v));
+  }
+}
+// Asked while the program starts, perhaps before the run-time library's own probe: probe first.
+static const bool have_ssse3 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
+#endif
+
+// The vector code paths in use; off, the portable code draws the same pictures.
+static bool vectorunits = true;
+
+static inline void PaletteSpan(uint8 *dst, const uint8 *src, int n, const uint8 *pal) {
+#ifdef ZORV_PPU_SSSE3
+  if (have_ssse3 && vectorunits) {
+    PaletteSpanSSSE3(dst, src, n, pal);
+    return;
+  }
+#endif
+  PaletteSpanScalar(dst, src, n, pal);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -167,22 +224,70 @@ static void CheckSpriteHit(int limit) {
   }
 }
 
-// Background fetch variants: plain, with the board's PPU hook, and the MMC5's (its own pattern
-// pages, extended attributes, the split screen beside a normal screen, the split alone).
-enum FetchKind { FK_PLAIN, FK_HOOK, FK_MMC5, FK_MMC5EXT, FK_MMC5SPLIT0, FK_MMC5SPLIT1 };
+// The palettes of a line's 16 tile pairs from the row of 8 attribute bytes at p: each byte
+// holds four 2-bit quadrants, of which the line's vertical half (shift 0 or 4) keeps two.
+static inline uint32 AttrRow(const uint8 *p, uint32 half) {
+  uint64 t = (LoadLE8(p) >> half) & 0x0F0F0F0F0F0F0F0Full;
+  t = (t | (t >> 4)) & 0x00FF00FF00FF00FFull;
+  t = (t | (t >> 8)) & 0x0000FFFF0000FFFFull;
+  return (uint32)(t | (t >> 16));
+}
 
-// The attribute quadrant of a name-table address, as a shift within the attribute byte.
-static inline uint32 AttrShift(uint32 ra) { return (ra & 2) | ((ra & 0x40) >> 4); }
+// The eight palette indices of a tile from its two pattern bytes and its palette.
+static inline uint64 TilePixels(uint8 lo, uint8 hi, uint32 cc) {
+  return ppulut8lo[lo] | ppulut8hi[hi] | cc * 0x0404040404040404ull;
+}
 
-// Draws the tiles first..last-1 of the current line; tile t is fetched at step t and shown at
-// step t + 2, so the first two tiles of a line only load the shift registers.
-template <FetchKind K>
-static void DrawTiles(int first, int last, uint32 vofs) {
+// Tiles are fetched into tilebuf: tile t at step t, shown at step t + 2 after the two tiles
+// fetched before it (tilecarry at a line's start or after a gap without rendering).
+static inline uint8 *BeginFetch(int first) {
+  Store8(tilebuf + first * 8, tilecarry[0]);
+  Store8(tilebuf + first * 8 + 8, tilecarry[1]);
+  return tilebuf + first * 8 + 16;
+}
+
+static inline void EndFetch(const uint8 *T) {
+  tilecarry[0] = Load8(T - 16);
+  tilecarry[1] = Load8(T - 8);
+}
+
+// Fetches the tiles first..last-1 without hooks: nothing remaps memory meanwhile, so each run
+// of tiles up to the edge of a name table takes its table, attribute row and (Flat: the pattern
+// table is one piece of memory) pattern pointer once.
+template <bool Flat>
+static void FetchPlain(int first, int last, uint32 vofs) {
   uint32 ra = RefreshAddr;
-  uint32 s0 = pshift[0], s1 = pshift[1], at = atlatch;
-  uint8 *P = Pline;
-  const uint32 xo = XOffset & 7;
-  const uint32 sh = 8 - xo;
+  uint8 *T = BeginFetch(first);
+  const uint8 *const flat = VPage[(vofs >> 10) & 4] + vofs;
+  // Along a line only the coarse X and the horizontal table change.
+  const uint32 attrow = 0x3C0 + ((ra & 0x380) >> 4), half = (ra & 0x40) >> 4;
+  for (int x = first; x < last;) {
+    const uint8 *n = vnapage[(ra >> 10) & 3];
+    const uint32 aw = AttrRow(n + attrow, half);
+    const uint8 *row = n + (ra & 0x3E0);
+    uint32 col = ra & 0x1F;
+    const uint32 end = col + (uint32)(last - x) < 32 ? col + (uint32)(last - x) : 32;
+    x += (int)(end - col);
+    for (; col < end; col++, T += 8) {
+      const uint32 tile = row[col] * 16u;
+      const uint8 *C = Flat ? flat + tile : VPage[(tile + vofs) >> 10] + tile + vofs;
+      Store8(T, TilePixels(C[0], C[8], (aw >> (col & 0x1E)) & 3));
+    }
+    // Past column 31: column 0 of the horizontally adjacent name table.
+    ra = end == 32 ? (ra & ~0x1Fu) ^ 0x400 : (ra & ~0x1Fu) | end;
+  }
+  RefreshAddr = ra;
+  EndFetch(T);
+}
+
+// Fetch variants with hooks: the board's PPU hook, and the MMC5's (its own pattern pages,
+// extended attributes, the split screen beside a normal screen, the split alone).
+enum FetchKind { FK_HOOK, FK_MMC5, FK_MMC5EXT, FK_MMC5SPLIT0, FK_MMC5SPLIT1 };
+
+template <FetchKind K>
+static void FetchTiles(int first, int last, uint32 vofs) {
+  uint32 ra = RefreshAddr;
+  uint8 *T = BeginFetch(first);
   // Split-screen state: the tile column counter and the split's row.
   int tochange = (MMC5HackSPMode & 0x1F) - first;
   uint32 ys = 0;
@@ -190,15 +295,7 @@ static void DrawTiles(int first, int last, uint32 vofs) {
     ys = ((uint32)(scanline >> 3) + MMC5HackSPScroll) & 0x1F;
     if (ys >= 30) ys -= 30;
   }
-  for (int x = first; x < last; x++) {
-    if (x >= 2) {
-      uint32 p = ppulut1[(s0 >> sh) & 0xFF] | ppulut2[(s1 >> sh) & 0xFF] | ppulut3[xo | (at << 3)];
-      // Gathered into one word first, so the line stores cannot alias the palette loads.
-      uint64 w = 0;
-      for (int k = 0; k < 8; k++) w |= (uint64)PALRAM[(p >> (4 * k)) & 0xF] << PixelShift(k);
-      Store8(P, w);
-      P += 8;
-    }
+  for (int x = first; x < last; x++, T += 8) {
     bool split = false;
     if (K == FK_MMC5SPLIT1) {
       split = true;
@@ -233,16 +330,12 @@ static void DrawTiles(int first, int last, uint32 vofs) {
         a = 0;
       } else {
         uint32 attr = n[0x3C0 + ((ra >> 2) & 7) + ((ra & 0x380) >> 4)];
-        cc = (attr >> AttrShift(ra)) & 3;
-        C = (K == FK_MMC5 || K == FK_MMC5SPLIT0) ? MMC5BGVPage[a >> 10] : VPage[a >> 10];
+        cc = (attr >> ((ra & 2) | ((ra & 0x40) >> 4))) & 3;
+        C = K == FK_HOOK ? VPage[a >> 10] : MMC5BGVPage[a >> 10];
       }
     }
-    at = (at >> 2) | (cc << 2);
-    s0 <<= 8;
-    s1 <<= 8;
     if (K == FK_HOOK) PPU_hook(a);  // the page was taken before: a bank switch acts next tile
-    s0 |= C[a];
-    s1 |= C[a + 8];
+    Store8(T, TilePixels(C[a], C[a + 8], cc));
     if ((ra & 0x1F) == 0x1F)
       ra ^= 0x41F;  // wrap to column 0 of the horizontally adjacent name table
     else
@@ -250,10 +343,7 @@ static void DrawTiles(int first, int last, uint32 vofs) {
     if (K == FK_HOOK) PPU_hook(0x2000 | (ra & 0xFFF));
   }
   RefreshAddr = ra;
-  pshift[0] = s0;
-  pshift[1] = s1;
-  atlatch = at;
-  Pline = P;
+  EndFetch(T);
 }
 
 // Catches the current line up to pixel position lastpixel (screen pixel + 16).
@@ -287,32 +377,43 @@ static void RefreshLine(int lastpixel) {
     return;
   }
 
-  // Transparent background pixels carry bit 6 while the tiles are drawn.
-  PALRAM[0] |= 0x40;
-  PALRAM[4] |= 0x40;
-  PALRAM[8] |= 0x40;
-  PALRAM[12] |= 0x40;
   if (MMC5Hack && geniestage != 1) {
     bool spliton = (MMC5HackSPMode & 0x80) != 0;
     if (MMC5HackCHRMode == 1 && spliton)
-      DrawTiles<FK_MMC5SPLIT1>(firsttile, lasttile, vofs);
+      FetchTiles<FK_MMC5SPLIT1>(firsttile, lasttile, vofs);
     else if (MMC5HackCHRMode == 1)
-      DrawTiles<FK_MMC5EXT>(firsttile, lasttile, vofs);
+      FetchTiles<FK_MMC5EXT>(firsttile, lasttile, vofs);
     else if (MMC5HackCHRMode == 0 && spliton)
-      DrawTiles<FK_MMC5SPLIT0>(firsttile, lasttile, vofs);
+      FetchTiles<FK_MMC5SPLIT0>(firsttile, lasttile, vofs);
     else
-      DrawTiles<FK_MMC5>(firsttile, lasttile, vofs);  // other modes never use the split
+      FetchTiles<FK_MMC5>(firsttile, lasttile, vofs);  // other modes never use the split
   } else if (PPU_hook) {
     norecurse = 1;
-    DrawTiles<FK_HOOK>(firsttile, lasttile, vofs);
+    FetchTiles<FK_HOOK>(firsttile, lasttile, vofs);
     norecurse = 0;
   } else {
-    DrawTiles<FK_PLAIN>(firsttile, lasttile, vofs);
+    const uint32 pg = (vofs >> 10) & 4;
+    if (VPage[pg] == VPage[pg + 1] && VPage[pg] == VPage[pg + 2] && VPage[pg] == VPage[pg + 3])
+      FetchPlain<true>(firsttile, lasttile, vofs);
+    else
+      FetchPlain<false>(firsttile, lasttile, vofs);
   }
-  PALRAM[0] &= 0x3F;
-  PALRAM[4] &= 0x3F;
-  PALRAM[8] &= 0x3F;
-  PALRAM[12] &= 0x3F;
+  {
+    // Transparent background pixels carry bit 6.
+    alignas(16) uint8 pal[16];
+    std::memcpy(pal, PALRAM, 16);
+    pal[0] |= 0x40;
+    pal[4] |= 0x40;
+    pal[8] |= 0x40;
+    pal[12] |= 0x40;
+    // Step x shows the pixels fine X on from the start of tile x - 2.
+    const int from = firsttile < 2 ? 2 : firsttile;
+    const int n = (lasttile - from) * 8;
+    if (n > 0) {
+      PaletteSpan(Pline, tilebuf + from * 8 + (XOffset & 7), n, pal);
+      Pline += n;
+    }
+  }
 
   if (firsttile <= 2 && lasttile > 2 && !(PPU[1] & 0x02)) Fill4(Plinef, backdrop, 8);
   if (!(PPU[1] & 0x08)) {
@@ -355,24 +456,54 @@ static void ResetRL(uint8 *target) {
 // ---------------------------------------------------------------------------------------------
 // Sprites
 
+#if defined(__SSE2__)
+// SpritesOnLine with the Y bytes of sixteen sprites at a time.
+static uint64 SpritesOnLineSSE2(int line, uint32 h) {
+  // line - Y must lie in 0 .. h - 1.
+  const __m128i lo = _mm_set1_epi32(0xFF);
+  const __m128i l = _mm_set1_epi8((char)line), hm = _mm_set1_epi8((char)(h - 1));
+  uint64 mask = 0;
+  for (int g = 0; g < 4; g++) {
+    const __m128i *q = (const __m128i *)(SPRAM + g * 64);
+    __m128i y01 = _mm_packs_epi32(_mm_and_si128(_mm_loadu_si128(q), lo),
+                                  _mm_and_si128(_mm_loadu_si128(q + 1), lo));
+    __m128i y23 = _mm_packs_epi32(_mm_and_si128(_mm_loadu_si128(q + 2), lo),
+                                  _mm_and_si128(_mm_loadu_si128(q + 3), lo));
+    __m128i y = _mm_packus_epi16(y01, y23);
+    __m128i below = _mm_cmpeq_epi8(_mm_max_epu8(y, l), l);
+    __m128i d = _mm_sub_epi8(l, y);
+    __m128i near = _mm_cmpeq_epi8(_mm_min_epu8(d, hm), d);
+    mask |= (uint64)(uint32)_mm_movemask_epi8(_mm_and_si128(below, near)) << (16 * g);
+  }
+  return mask;
+}
+#endif
+
+// Bit n set: OAM sprite n covers line `line` (its top row at Y + 1 .. Y + h).
+static uint64 SpritesOnLine(int line, uint32 h) {
+#if defined(__SSE2__)
+  if (vectorunits) return SpritesOnLineSSE2(line, h);
+#endif
+  uint64 mask = 0;
+  for (int n = 0; n < 64; n++) mask |= (uint64)((uint32)(line - SPRAM[n * 4]) < h) << n;
+  return mask;
+}
+
 // Chooses the sprites of the line after `scanline` and fetches their pattern bytes.
 static void FetchSpriteData(void) {
   const uint8 p0 = PPU[0];
   const bool tall = (p0 & 0x20) != 0;
   const uint32 h = tall ? 16 : 8;
   const uint32 base = tall ? 0 : (uint32)(p0 & 0x08) << 9;
+  const int line = scanline;
   uint8 *const *pages = VPage;
   if (MMC5Hack && (PPU_hook || geniestage != 1)) pages = MMC5SPRVPage;
+  uint64 on = SpritesOnLine(line, h);
+  const uint8 sb = on & 1;
   int ns = 0;
-  uint8 sb = 0;
-  for (int n = 0; n < 64; n++) {
-    const uint8 *spr = SPRAM + n * 4;
-    uint32 r = (uint32)(scanline - spr[0]);
-    if (r >= h) continue;
-    if (ns >= maxsprites) {
-      PPU[2] |= 0x20;
-      break;
-    }
+  for (; on && ns < maxsprites; on &= on - 1) {
+    const uint8 *spr = SPRAM + std::countr_zero(on) * 4;
+    uint32 r = (uint32)(line - spr[0]);
     uint8 tile = spr[1], atr = spr[2];
     uint32 a = tall ? ((uint32)(tile & 1) << 12) + (uint32)(tile >> 1) * 32 : base + tile * 16u;
     if (atr & 0x80)
@@ -389,10 +520,11 @@ static void FetchSpriteData(void) {
     dst[1] = C[a + 8];
     dst[2] = atr;
     dst[3] = spr[3];
-    if (n == 0) sb = 1;
     ns++;
   }
-  if (ns > 8) {
+  // More than eight on the line raise the overflow flag, with or without the sprite limit (`on`
+  // keeps the ones left over).
+  if (ns + (on != 0) > 8) {
     PPU[2] |= 0x20;
   } else if (PPU_hook) {
     for (int n = ns; n < 8; n++) {
@@ -410,11 +542,13 @@ static inline uint8 BitReverse(uint8 b) {
   return (uint8)((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
-// Draws the chosen sprites into the sprite line, last to first so lower entries end on top.
+// Draws the chosen sprites into the sprite line, last to first so lower entries end on top;
+// eight pixels at a time.
 static void RefreshSprites(void) {
   spork = 0;
   if (!numsprites) return;
-  Fill4(sprlinebuf, 0x80, 256);
+  std::memset(sprlinebuf, 0x80, 256);
+  const uint64 ones = 0x0101010101010101ull;
   for (int n = numsprites - 1; n >= 0; n--) {
     const uint8 *spr = SPRBUF + n * 4;
     uint8 lo = spr[0], hi = spr[1], atr = spr[2], x = spr[3];
@@ -424,38 +558,64 @@ static void RefreshSprites(void) {
       sphitx = x;
       sphitdata = (atr & 0x40) ? BitReverse(J) : J;
     }
-    uint32 pix = ppulut1[lo] | ppulut2[hi];
+    uint64 pix = ppulut8lo[lo] | ppulut8hi[hi];
+    if (atr & 0x40) pix = __builtin_bswap64(pix);  // horizontal flip
     const uint8 *pal = PALRAM + 0x10 + (atr & 3) * 4;
-    const uint8 pri = (atr & 0x20) ? 0x40 : 0x00;
+    const uint64 pri = (atr & 0x20) ? 0x40 : 0x00;
+    // Each pixel's colour 1-3 picks its palette entry; colour 0 keeps what is below.
+    const uint64 b0 = pix & ones, b1 = (pix >> 1) & ones;
+    const uint64 c =
+        (b0 & ~b1) * (pal[1] | pri) + (b1 & ~b0) * (pal[2] | pri) + (b0 & b1) * (pal[3] | pri);
+    const uint64 m = (b0 | b1) * 0xFF;
     uint8 *C = sprlinebuf + x;
-    const int step = (atr & 0x40) ? -1 : 1;
-    if (step < 0) C += 7;
-    for (int k = 0; k < 8; k++, C += step, pix >>= 4) {
-      uint32 c = pix & 3;
-      *C = c ? (uint8)(pal[c] | pri) : *C;
-    }
+    Store8(C, (Load8(C) & ~m) | c);
   }
   SpriteBlurp = 0;
   spork = 1;
 }
 
-// Merges the sprite line into the finished line, eight pixels at a time and without branches
-// per pixel.
-static void CopySprites(uint8 *target) {
-  if (!spork) return;
-  spork = 0;
-  if (rendis & 1) return;
+#if defined(__SSE2__)
+// FinishLine sixteen pixels at a time.
+static void FinishLineSSE2(uint8 *target, bool sprites, bool clip, uint64 keep, uint64 set) {
+  const __m128i k = _mm_set1_epi64x((long long)keep), st = _mm_set1_epi64x((long long)set);
+  const __m128i b6 = _mm_set1_epi8(0x40), zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1);
+  for (int n = 0; n < 256; n += 16) {
+    __m128i p = _mm_loadu_si128((const __m128i *)(target + n));
+    if (sprites) {
+      const __m128i s = _mm_loadu_si128((const __m128i *)(sprlinebuf + n));
+      __m128i t = _mm_and_si128(_mm_or_si128(_mm_xor_si128(s, ones), p), b6);
+      __m128i m = _mm_cmplt_epi8(_mm_andnot_si128(s, _mm_add_epi8(t, t)), zero);
+      if (n == 0 && clip) m = _mm_and_si128(m, _mm_set_epi64x(-1, 0));
+      p = _mm_or_si128(_mm_andnot_si128(m, p), _mm_and_si128(m, s));
+    }
+    _mm_storeu_si128((__m128i *)(target + n), _mm_or_si128(_mm_and_si128(p, k), st));
+  }
+}
+#endif
+
+// Finishes a drawn line: merges the sprite line into it (`sprites`), then keeps the bits in
+// `keep` and sets those in `set` of every pixel (greyscale, emphasis); without branches per
+// pixel. A sprite pixel (bit 7 clear) wins when it is in front (bit 6 clear) or the background
+// pixel is transparent (bit 6 set); the left eight pixels may be clipped.
+static void FinishLine(uint8 *target, bool sprites, uint64 keep, uint64 set) {
+  const bool clip = !(PPU[1] & 0x04);
+#if defined(__SSE2__)
+  if (vectorunits) {
+    FinishLineSSE2(target, sprites, clip, keep, set);
+    return;
+  }
+#endif
   const uint64 b6 = 0x4040404040404040ull, b7 = 0x8080808080808080ull;
   for (int n = 0; n < 256; n += 8) {
-    uint64 s = Load8(sprlinebuf + n);
-    if (s == b7) continue;
     uint64 p = Load8(target + n);
-    // A sprite pixel (bit 7 clear) wins when it is in front (bit 6 clear) or the background
-    // pixel is transparent (bit 6 set).
-    uint64 m = ~s & (((~s | p) & b6) << 1) & b7;
-    m = (m >> 7) * 0xFF;
-    if (n == 0 && !(PPU[1] & 0x04)) m = 0;  // the left eight pixels are clipped
-    Store8(target + n, (p & ~m) | (s & m));
+    if (sprites) {
+      uint64 s = Load8(sprlinebuf + n);
+      uint64 m = ~s & (((~s | p) & b6) << 1) & b7;
+      m = (m >> 7) * 0xFF;
+      if (n == 0 && clip) m = 0;
+      p = (p & ~m) | (s & m);
+    }
+    Store8(target + n, (p & keep) | set);
   }
 }
 
@@ -473,7 +633,11 @@ static void DoLine(void) {
   Pline = nullptr;
 
   if (rendis & 2) Fill4(target, PALRAM[0] | 0x40, 256);
-  if (PPU[1] & 0x10) CopySprites(target);
+  bool sprites = false;
+  if ((PPU[1] & 0x10) && spork) {
+    spork = 0;
+    sprites = !(rendis & 1);
+  }
   {
     // Greyscale, then the emphasis group in the top two bits.
     uint64 keep = (RenderingOn() && (PPU[1] & 0x01)) ? 0x30303030u : 0xFFFFFFFFu;
@@ -487,8 +651,7 @@ static void DoLine(void) {
       set = 0x80808080u;
       keep &= 0x3F3F3F3Fu;
     }
-    const uint64 keep8 = keep * 0x100000001ull, set8 = set * 0x100000001ull;
-    for (int n = 0; n < 256; n += 8) Store8(target + n, (Load8(target + n) & keep8) | set8);
+    FinishLine(target, sprites, keep * 0x100000001ull, set * 0x100000001ull);
   }
   sphitx = 0x100;
   if (RenderingOn()) FetchSpriteData();
@@ -758,6 +921,8 @@ void ZORVI_SetRenderDisable(int sprites, int bg) {
 }
 
 void ZORVI_DisableSpriteLimitation(int a) { maxsprites = a ? 64 : 8; }
+
+void ZORVPPU_SetVectorUnits(int on) { vectorunits = on != 0; }
 
 SFORMAT ZORVPPU_STATEINFO[] = {
     {NTARAM, 0x800, "NTAR"},

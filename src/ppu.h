@@ -61,6 +61,9 @@ void ZORVPPU_LoadState(int version);
 // Host settings that survive games.
 void ZORVI_SetRenderDisable(int sprites, int bg);  // <0 keep, 2 toggle, 0 show, else hide
 void ZORVI_DisableSpriteLimitation(int a);          // nonzero: 64 sprites per line, else 8
+// Nonzero (the default): the renderer uses the processor's vector units where it has them;
+// zero: the portable code, which draws the same pictures (tests compare the two).
+void ZORVPPU_SetVectorUnits(int on);
 
 // Register handlers, installed by ZORVPPU_Power.
 uint8 A2002(uint32 A);

@@ -145,8 +145,16 @@ struct Picture {
 
 struct PpuPicture : ppuenv::Test, ::testing::WithParamInterface<Picture> {};
 
-TEST_P(PpuPicture, MatchesThePixelModel) {
-  const Picture p = GetParam();
+// The same pictures drawn by the portable code in place of the vector units.
+struct PpuPicturePortable : PpuPicture {
+  void SetUp() override { ZORVPPU_SetVectorUnits(0); }
+  void TearDown() override {
+    ZORVPPU_SetVectorUnits(1);
+    PpuPicture::TearDown();
+  }
+};
+
+void DrawPictureAgainstModel(const Picture &p) {
   PowerLive();
   FillRandom(p.ctrl * 977u + p.mask * 31u + p.sx * 7u + p.sy, p.sprites);
   W(0x2000, p.ctrl);
@@ -161,8 +169,10 @@ TEST_P(PpuPicture, MatchesThePixelModel) {
   ExpectFrameMatchesModel(8, "second");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scrolls, PpuPicture,
+TEST_P(PpuPicture, MatchesThePixelModel) { DrawPictureAgainstModel(GetParam()); }
+TEST_P(PpuPicturePortable, MatchesThePixelModel) { DrawPictureAgainstModel(GetParam()); }
+
+const auto kPictures =
     ::testing::Values(Picture{0x00, 0x0A, 0, 0, false}, Picture{0x10, 0x0A, 3, 0, false},
                       Picture{0x01, 0x0E, 255, 7, false}, Picture{0x02, 0x0A, 13, 200, false},
                       Picture{0x03, 0x08, 129, 239, false},  // left eight pixels clipped
@@ -172,7 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Picture{0x38, 0x18, 2, 1, true},       // both clipped
                       Picture{0x00, 0x10, 9, 9, true},       // sprites without background
                       Picture{0x10, 0x1F, 1, 2, true},       // greyscale
-                      Picture{0x00, 0x00, 0, 0, true}));     // rendering off
+                      Picture{0x00, 0x00, 0, 0, true});      // rendering off
+INSTANTIATE_TEST_SUITE_P(Scrolls, PpuPicture, kPictures);
+INSTANTIATE_TEST_SUITE_P(Scrolls, PpuPicturePortable, kPictures);
 
 TEST_F(PpuFrame, DeadFramesAfterPowerAndReset) {
   for (int reset = 0; reset < 2; reset++) {
@@ -400,7 +412,10 @@ TEST_F(PpuSprites, ZeroHitRules) {
 }
 
 TEST_F(PpuSprites, OverflowAndTheLimit) {
-  for (int unlimited = 0; unlimited < 2; unlimited++) {
+  // With the vector units and with the portable code.
+  for (int pass = 0; pass < 4; pass++) {
+    const int unlimited = pass & 1;
+    ZORVPPU_SetVectorUnits(pass < 2);
     PowerLive();
     std::memset(chr, 0xFF, 16);
     std::memset(ntram[0], 1, 0x3C0);  // empty background
@@ -424,6 +439,7 @@ TEST_F(PpuSprites, OverflowAndTheLimit) {
     EXPECT_EQ(XBuf[63 * 256 + 74] & 0x3F, PALRAM[0x1F]);  // the eighth always shows
     ExpectFrameMatchesModel(unlimited ? 64 : 8, "limit");
   }
+  ZORVPPU_SetVectorUnits(1);
   ZORVI_DisableSpriteLimitation(0);
 }
 
