@@ -17,6 +17,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QProxyStyle>
@@ -74,10 +76,37 @@ int ButtonBits(Qt::MouseButtons b) {
          ((b & Qt::MiddleButton) ? 4 : 0);
 }
 
-// The client area: paints the last picture scaled over all of itself, black without one.
+// The backing store's own image behind a painter, and where the painter's widget coordinates
+// land in it: the picture is magnified straight into it, with no copy at the magnified size in
+// between. Null where that is not plainly possible (another engine, a fractional or scaled
+// device transform, a high-density screen, a shared image); the caller then draws through
+// the painter.
+QImage *BackingImage(QPainter &p, QPoint *offset) {
+  QPaintEngine *e = p.paintEngine();
+  if (!e || e->type() != QPaintEngine::Raster) return nullptr;
+  QPaintDevice *d = e->paintDevice();
+  if (!d || d->devType() != QInternal::Image) return nullptr;
+  QImage *img = static_cast<QImage *>(d);
+  const QImage::Format f = img->format();
+  if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+       f != QImage::Format_ARGB32_Premultiplied) ||
+      img->devicePixelRatio() != 1.0 || !img->isDetached())
+    return nullptr;
+  const QTransform m = p.deviceTransform();
+  if (m.type() > QTransform::TxTranslate) return nullptr;
+  const int dx = static_cast<int>(m.dx()), dy = static_cast<int>(m.dy());
+  if (dx != m.dx() || dy != m.dy()) return nullptr;
+  *offset = QPoint(dx, dy);
+  return img;
+}
+
+// The client area: paints the last picture scaled over all of itself, black without one. A new
+// picture in the same place repaints only the picture; the bars around it are painted when the
+// place changes or the window system asks.
 class Client : public QWidget {
  public:
-  QImage image;
+  QImage image;        // the picture at its own size
+  QImage indices;      // an 8-bit picture's indices, as CopyPicture last saw them
   QRect target, clip;  // where the image goes (empty: everywhere) and what it may cover
   bool mode = false;   // the image is a full-screen display mode, fitted to the client area
 
@@ -88,6 +117,39 @@ class Client : public QWidget {
     FitPicture(image.width(), image.height(), width(), height(), r);
     return QRect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
   }
+  // The part of the client area the picture covers; empty without a picture.
+  QRect Shown() const {
+    if (image.isNull()) return QRect();
+    const QRect t = Target();
+    QRect s = (t.isEmpty() ? rect() : t) & rect();
+    if (!clip.isEmpty()) s &= clip;
+    return s;
+  }
+  // A new picture (or none) whose pixels differ from the last one's in dirty (picture
+  // coordinates): repaints what that changes on the screen.
+  void Changed(const QRegion &dirty) {
+    const QRect s = Shown();
+    QRect t = Target();
+    if (t.isEmpty()) t = rect();
+    if (s.isEmpty() || s != lastshown || t != lasttarget || size() != lastsize) {
+      update();
+      lastshown = s;
+      lasttarget = t;
+      lastsize = size();
+      return;
+    }
+    const int iw = image.width(), ih = image.height();
+    QRegion r;
+    for (const QRect &d : dirty) {
+      const int x0 = NearestFirst(d.left(), iw, t.width());
+      const int x1 = NearestFirst(d.left() + d.width(), iw, t.width());
+      const int y0 = NearestFirst(d.top(), ih, t.height());
+      const int y1 = NearestFirst(d.top() + d.height(), ih, t.height());
+      r += QRect(t.x() + x0, t.y() + y0, x1 - x0, y1 - y0);
+    }
+    r &= s;
+    if (!r.isEmpty()) update(r);
+  }
   explicit Client(QWidget *parent) : QWidget(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
@@ -95,13 +157,25 @@ class Client : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent *) override {
+  void paintEvent(QPaintEvent *e) override {
     QPainter p(this);
-    const QRect t = Target();
-    if (image.isNull() || !t.isEmpty() || !clip.isEmpty()) p.fillRect(rect(), Qt::black);
-    if (image.isNull()) return;
-    if (!clip.isEmpty()) p.setClipRect(clip);
-    p.drawImage(t.isEmpty() ? rect() : t, image);
+    const QRect shown = Shown();
+    for (const QRect &r : e->region().subtracted(shown)) p.fillRect(r, Qt::black);
+    if (shown.isEmpty()) return;
+    QRect t = Target();
+    if (t.isEmpty()) t = rect();
+    QPoint offset;
+    QImage *direct = BackingImage(p, &offset);
+    for (const QRect &r : e->region().intersected(shown)) {
+      const QRect part = r.translated(-t.topLeft());
+      if (direct) {
+        ScalePicture(image, t.width(), t.height(), part, direct, r.topLeft() + offset, true);
+        continue;
+      }
+      if (scaled.size() != r.size()) scaled = QImage(r.size(), QImage::Format_RGB32);
+      ScalePicture(image, t.width(), t.height(), part, &scaled, QPoint(0, 0));
+      p.drawImage(r.topLeft(), scaled);
+    }
   }
   void mouseMoveEvent(QMouseEvent *e) override {
     Event ev{EventType::MouseMove};
@@ -123,6 +197,9 @@ class Client : public QWidget {
   void mouseReleaseEvent(QMouseEvent *e) override { Buttons(e); }
 
  private:
+  QImage scaled;  // the magnified part, where it cannot go straight into the backing store
+  QRect lastshown, lasttarget;  // where the last picture went, in a client area of lastsize
+  QSize lastsize;
   void Buttons(QMouseEvent *e) {
     Event ev{EventType::MouseButton};
     ev.buttons = ButtonBits(e->buttons());
@@ -580,16 +657,10 @@ std::string ItemText(int id) {
 
 void PresentFrame(const uint32_t *pixels, int w, int h) {
   if (!win || w <= 0 || h <= 0) return;
-  QImage &img = win->client->image;
-  if (img.width() != w || img.height() != h || img.format() != QImage::Format_RGB32)
-    img = QImage(w, h, QImage::Format_RGB32);
   win->client->target = win->client->clip = QRect();
   win->client->mode = false;
-  for (int y = 0; y < h; y++) {
-    uint32_t *dst = reinterpret_cast<uint32_t *>(img.scanLine(y));
-    std::copy(pixels + static_cast<size_t>(y) * w, pixels + static_cast<size_t>(y + 1) * w, dst);
-  }
-  win->client->update();
+  const QImage img(reinterpret_cast<const uchar *>(pixels), w, h, w * 4, QImage::Format_RGB32);
+  win->client->Changed(CopyPicture(img, &win->client->image, &win->client->indices));
 }
 
 void FitPicture(int w, int h, int areaw, int areah, int r[4]) {
@@ -624,22 +695,23 @@ bool PictureRect(int r[4]) {
   return true;
 }
 
+// A copy of its own: img may wrap a surface's memory, which goes away with the surface.
+static void Show(const QImage &img, const QRect &target, const QRect &clip, bool mode) {
+  Client *c = win->client;
+  c->target = target;
+  c->clip = clip;
+  c->mode = mode;
+  c->Changed(CopyPicture(img, &c->image, &c->indices));
+}
+
 void PresentMode(const QImage &img) {
   if (!win || img.isNull()) return;
-  PresentImage(img, QRect(), QRect());
-  win->client->mode = true;
+  Show(img, QRect(), QRect(), true);
 }
 
 void PresentImage(const QImage &img, const QRect &target, const QRect &clip) {
   if (!win || img.isNull()) return;
-  win->client->mode = false;
-  // A copy of its own: img may wrap a surface's memory, which goes away with the surface.
-  win->client->image = img.format() == QImage::Format_RGB32
-                           ? img.copy()
-                           : img.convertToFormat(QImage::Format_RGB32);
-  win->client->target = target;
-  win->client->clip = clip;
-  win->client->update();
+  Show(img, target, clip, false);
 }
 
 bool ClientArea(QRect *r) {
@@ -651,7 +723,7 @@ bool ClientArea(QRect *r) {
 void ClearFrame() {
   if (!win) return;
   win->client->image = QImage();
-  win->client->update();
+  win->client->Changed(QRegion());
 }
 
 std::vector<uint32_t> LastFrame(int *w, int *h) {

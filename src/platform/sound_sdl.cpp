@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +23,7 @@ bool locked = false;
 SDL_AudioDeviceID lockdev = 0;  // the device whose lock the writer holds (0: none to release)
 std::atomic<uint32_t> playpos{0};
 std::atomic<bool> muted{false};
+std::atomic<uint64_t> lasttake{0};
 uint32_t (*scripted)(void) = nullptr;
 
 void Feed(void *, Uint8 *out, int len) {
@@ -39,6 +41,10 @@ void Feed(void *, Uint8 *out, int len) {
     pos = (pos + n) % size;
   }
   playpos.store(pos, std::memory_order_relaxed);
+  lasttake.store(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count()),
+                 std::memory_order_relaxed);
 }
 
 bool OpenDevice(std::string *why) {
@@ -92,6 +98,7 @@ bool SoundOpen(const SoundSpec &spec, std::string *why) {
   silence = spec.bits == 8 ? 0x80 : 0;
   ring.assign(spec.ringbytes, silence);
   playpos.store(0);
+  lasttake.store(0);
   muted.store(false);
   playing = false;
   if (!OpenDevice(why)) {
@@ -152,6 +159,11 @@ uint32_t SoundPlayPosition() {
   if (!size) return 0;
   if (scripted) return scripted() % size;
   return playpos.load(std::memory_order_relaxed);
+}
+
+uint64_t SoundLastTake() {
+  if (scripted || ring.empty()) return 0;
+  return lasttake.load(std::memory_order_relaxed);
 }
 
 void SoundSetMuted(bool m) { muted.store(m, std::memory_order_relaxed); }

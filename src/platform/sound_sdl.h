@@ -42,6 +42,9 @@ bool SoundPlay(uint32_t pos);
 void SoundStopPlaying();
 // Ring offset of the next byte the device takes: everything before it has been handed over.
 uint32_t SoundPlayPosition();
+// When the device last took a chunk, in nanoseconds of the steady clock (plat::ClockTicks);
+// 0 before it first has, and while the play position is scripted.
+uint64_t SoundLastTake();
 // While muted the device is fed silence; the play position moves on all the same.
 void SoundSetMuted(bool muted);
 

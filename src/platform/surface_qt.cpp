@@ -121,15 +121,36 @@ bool RectInside(const int r[4], int w, int h) {
   return r[0] >= 0 && r[1] >= 0 && r[2] <= w && r[3] <= h && r[0] < r[2] && r[1] < r[3];
 }
 
-// Nearest-neighbour stretch between two surfaces of the same depth.
+// One destination row of n pixels of B bytes from the source row through the column table.
+template <int B>
+void StretchRow(uint8_t *d, const uint8_t *s, const int *cols, int n) {
+  for (int x = 0; x < n; x++) memcpy(d + x * B, s + cols[x] * B, B);
+}
+
+// Nearest-neighbour stretch between two surfaces of the same depth: the columns from a table
+// worked out once, a row that repeats the one above copied whole.
 void Stretch(Surface *d, const int dr[4], const Surface *s, const int sr[4]) {
   int bytes = s->pf.bits / 8;
   int dw = dr[2] - dr[0], dh = dr[3] - dr[1], sw = sr[2] - sr[0], sh = sr[3] - sr[1];
+  static std::vector<int> cols;  // the GUI thread's only: kept from frame to frame
+  cols.resize(static_cast<size_t>(dw));
+  for (int x = 0; x < dw; x++) cols[static_cast<size_t>(x)] = sr[0] + x * sw / dw;
+  int last = -1;
   for (int y = 0; y < dh; y++) {
-    const uint8_t *srow = s->pixels.data() + static_cast<size_t>(sr[1] + y * sh / dh) * s->pitch;
+    const int sy = sr[1] + y * sh / dh;
     uint8_t *drow = d->pixels.data() + static_cast<size_t>(dr[1] + y) * d->pitch + dr[0] * bytes;
-    for (int x = 0; x < dw; x++)
-      memcpy(drow + x * bytes, srow + (sr[0] + x * sw / dw) * bytes, static_cast<size_t>(bytes));
+    if (sy == last) {
+      memcpy(drow, drow - d->pitch, static_cast<size_t>(dw) * bytes);
+      continue;
+    }
+    const uint8_t *srow = s->pixels.data() + static_cast<size_t>(sy) * s->pitch;
+    switch (bytes) {
+      case 1: StretchRow<1>(drow, srow, cols.data(), dw); break;
+      case 2: StretchRow<2>(drow, srow, cols.data(), dw); break;
+      case 3: StretchRow<3>(drow, srow, cols.data(), dw); break;
+      default: StretchRow<4>(drow, srow, cols.data(), dw); break;
+    }
+    last = sy;
   }
 }
 

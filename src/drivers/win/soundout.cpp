@@ -28,8 +28,8 @@ uint32 DSBufferSize = 0;
 uint32 ToWritePos = 0;
 
 enum { MIN_RATE = 8000, MAX_RATE = 96000, MIN_BUFTIME = 15, MAX_BUFTIME = 200 };
-// Polls of 1 ms without the play position moving before a writer gives up on a stalled device.
-enum { STALL_POLLS = 1000 };
+// Time without the play position moving before a writer gives up on a stalled device, ms.
+enum { STALL_MS = 1000 };
 
 static int chunkbytes = 0;  // what the device takes per callback, bytes
 
@@ -156,11 +156,28 @@ uint32 RawCanWrite(void) {
   return Room();
 }
 
+// How long a writer that found no room sleeps: until the device should take its next chunk,
+// which makes the room, or, with nothing to tell when the last one went, until the rest of the
+// write has played. Never longer than a chunk's time, and 1 ms at least.
+static unsigned FullRingWaitMs(uint32 left) {
+  const uint64 rate = static_cast<uint64>(soundrate > 0 ? soundrate : 44100) << bittage;
+  const uint64 chunk = static_cast<uint64>(chunkbytes > 0 ? chunkbytes : 1);
+  const uint64 chunkns = chunk * 1000000000ull / rate;
+  uint64 ns = static_cast<uint64>(left) * 1000000000ull / rate;
+  if (const uint64 last = plat::SoundLastTake()) {
+    const uint64 now = plat::ClockTicks(), next = last + chunkns;
+    ns = next > now ? next - now : 0;
+  }
+  if (ns > chunkns) ns = chunkns;
+  const uint64 ms = (ns + 999999) / 1000000;
+  return ms < 1 ? 1u : static_cast<unsigned>(ms);
+}
+
 int RawWrite(void *data, uint32 len) {
   const uint8 *src = static_cast<const uint8 *>(data);
   if (!CheckDStatus() || !len) return 1;
   uint32 lastpos = plat::SoundPlayPosition();
-  int still = 0;
+  uint64 movedms = plat::TickCountMs();
   for (;;) {
     if (!CheckDStatus()) return 1;  // no device to be had: the rest is dropped
     uint32 room = Room();
@@ -168,11 +185,11 @@ int RawWrite(void *data, uint32 len) {
       const uint32 pos = plat::SoundPlayPosition();
       if (pos != lastpos) {
         lastpos = pos;
-        still = 0;
-      } else if (++still >= STALL_POLLS) {
+        movedms = plat::TickCountMs();
+      } else if (plat::TickCountMs() - movedms >= STALL_MS) {
         return 1;  // the device stopped taking data; waiting on would hang the program
       }
-      plat::SleepMs(1);
+      plat::SleepMs(FullRingWaitMs(len));
       continue;
     }
     const uint32 n = room < len ? room : len;
@@ -186,7 +203,6 @@ int RawWrite(void *data, uint32 len) {
     src += n;
     len -= n;
     if (!len) return 1;
-    plat::SleepMs(1);
   }
 }
 

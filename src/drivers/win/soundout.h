@@ -1,6 +1,7 @@
 // Sound output: the ring the frame step writes the game's samples into, played by the host's
 // sound device. The writer keeps the data at most BufHowMuch bytes ahead of the play position
-// and waits, 1 ms at a time, for room: with sound on, the sound device paces the emulation.
+// and waits for room, waking when the device should have taken its next chunk: with sound on,
+// the sound device paces the emulation.
 // Samples are mono, 16-bit signed, or 8-bit unsigned when forced (silence 0 or 128).
 #pragma once
 #include "types.h"

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "fronttest.h"
 #include "main.h"
 #include "plat.h"
+#include "plat_qt_image.h"
 #include "surface_qt.h"
 #include "throttle.h"
 #include "window.h"
@@ -595,6 +597,132 @@ TEST_F(FrontVideo, FullScreenModeKeepsItsAspectWithBars) {
   ASSERT_TRUE(plat::PictureRect(got));
   EXPECT_EQ(std::vector<int>(got, got + 4), std::vector<int>(want, want + 4));
   EXPECT_EQ((want[2] - want[0]) * 240, (want[3] - want[1]) * 320);  // 4:3 kept
+}
+
+// Magnification by nearest neighbour, whole or not, all of it or a part (as a repaint of what
+// changed draws it), and nothing written outside the destination.
+TEST(FrontPicture, ScaleByNearestNeighbour) {
+  QImage src(7, 5, QImage::Format_RGB32);
+  for (int y = 0; y < 5; y++)
+    for (int x = 0; x < 7; x++) src.setPixel(x, y, 0xFF000000u | uint32(x << 8 | y));
+  struct Case {
+    int tw, th;
+    QRect part;
+    QPoint at;
+  } cases[] = {
+      {14, 10, QRect(0, 0, 14, 10), QPoint(0, 0)},    // x2
+      {28, 20, QRect(0, 0, 28, 20), QPoint(3, 2)},    // x4, not at the corner
+      {17, 9, QRect(0, 0, 17, 9), QPoint(1, 1)},      // neither way whole
+      {5, 3, QRect(0, 0, 5, 3), QPoint(0, 0)},        // shrunk
+      {28, 20, QRect(5, 3, 9, 7), QPoint(11, 4)},     // a part, starting inside a pixel
+      {17, 9, QRect(3, 2, 10, 5), QPoint(0, 0)},
+      {28, 20, QRect(0, 0, 28, 20), QPoint(-6, 25)},  // hangs off the destination
+  };
+  for (const Case &c : cases) {
+    QImage dst(32, 30, QImage::Format_RGB32);
+    dst.fill(0xFFABCDEFu);
+    plat::ScalePicture(src, c.tw, c.th, c.part, &dst, c.at);
+    for (int y = 0; y < dst.height(); y++) {
+      for (int x = 0; x < dst.width(); x++) {
+        const int px = x - c.at.x() + c.part.x(), py = y - c.at.y() + c.part.y();
+        uint32 want = 0xFFABCDEFu;
+        if (c.part.contains(px, py) && px < c.tw && py < c.th) {
+          const int sx = (2 * px + 1) * 7 / (2 * c.tw), sy = (2 * py + 1) * 5 / (2 * c.th);
+          want = 0xFF000000u | uint32(sx << 8 | sy);
+        }
+        ASSERT_EQ(dst.pixel(x, y), want) << c.tw << "x" << c.th << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+// What the window system holds of the client area (0xRRGGBB), read back from the screen.
+std::vector<uint32> ClientOnScreen(int *w, int *h) {
+  QMainWindow *mw = fronttest::MainWindow();
+  QWidget *c = mw ? mw->centralWidget() : nullptr;
+  *w = *h = 0;
+  if (!c) return {};
+  for (int i = 0; i < 3; i++) plat::Pump();
+  const QPoint at = c->mapTo(mw, QPoint(0, 0));
+  const QImage img = mw->screen()
+                         ->grabWindow(mw->winId(), at.x(), at.y(), c->width(), c->height())
+                         .toImage()
+                         .convertToFormat(QImage::Format_RGB32);
+  *w = img.width();
+  *h = img.height();
+  std::vector<uint32> out;
+  for (int y = 0; y < *h; y++)
+    for (int x = 0; x < *w; x++) out.push_back(img.pixel(x, y) & 0xFFFFFF);
+  return out;
+}
+
+uint32 PaletteColour(int i) {
+  const uint8 *e = HostPalette() + i * 4;
+  return uint32(e[0]) << 16 | uint32(e[1]) << 8 | e[2];
+}
+
+// Every pixel of the client area: the frame magnified m times from (x0, y0); around it the
+// colour of index 0 inside mode (an 8-bit display mode's border), black elsewhere. The first
+// pixel that differs, or "" when none does.
+std::string CompareScreen(int x0, int y0, int m, int cols, int rows, QRect mode = QRect()) {
+  int w, h;
+  const std::vector<uint32> got = ClientOnScreen(&w, &h);
+  if (got.empty()) return "nothing on the screen";
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      const int fx = (x - x0) / m, fy = (y - y0) / m;
+      uint32 want = mode.contains(x, y) ? PaletteColour(0) : 0;
+      if (x >= x0 && y >= y0 && fx < cols && fy < rows)
+        want = PaletteColour(frame[(srendline + fy) * 256 + fx]);
+      if (got[static_cast<size_t>(y) * w + x] != want) {
+        char text[120];
+        snprintf(text, sizeof text, "at %d,%d: %06x, not %06x", x, y,
+                 got[static_cast<size_t>(y) * w + x], want);
+        return text;
+      }
+    }
+  }
+  return "";
+}
+
+// The screen shows each frame whole, at x2 in the window and in a full-screen mode, although
+// only what changed from one frame to the next is painted again.
+TEST_F(FrontVideo, ScreenShowsEveryFrameWhole) {
+  for (int i = 0; i < 64; i++)
+    ZORVD_SetPalette(static_cast<uint8>(i), static_cast<uint8>(i * 4),
+                     static_cast<uint8>(255 - i * 4), static_cast<uint8>(i * 37));
+  for (int y = 0; y < 240; y++)
+    for (int x = 0; x < 256; x++) frame[y * 256 + x] = static_cast<uint8>((x / 3 + y * 5) & 63);
+  winsizemulx = winsizemuly = 2;
+  ASSERT_EQ(SetVideoMode(0), 1);
+  Settle(fronttest::MainWindow());
+  ZORVD_BlitScreen(frame);
+  EXPECT_EQ(CompareScreen(0, 0, 2, 256, 224), "");
+  // A lone pixel, part of a row and a band of whole rows change; then nothing does.
+  frame[100 * 256 + 17] ^= 1;
+  for (int x = 200; x < 211; x++) frame[150 * 256 + x] ^= 2;
+  memset(frame + 30 * 256, 7, 256 * 3);
+  ZORVD_BlitScreen(frame);
+  EXPECT_EQ(CompareScreen(0, 0, 2, 256, 224), "");
+  ZORVD_BlitScreen(frame);
+  EXPECT_EQ(CompareScreen(0, 0, 2, 256, 224), "");
+
+  // The 320x240 mode: its own border, then the bars, magnified by whole numbers.
+  vmod = 1;
+  ASSERT_EQ(SetVideoMode(1), 1);
+  Settle(fronttest::MainWindow());
+  ZORVD_BlitScreen(frame);
+  int cw, ch, r[4];
+  plat::GetClientSize(&cw, &ch);
+  plat::FitPicture(320, 240, cw, ch, r);
+  const int m = (r[2] - r[0]) / 320;
+  ASSERT_GE(m, 1);
+  ASSERT_EQ(m * 320, r[2] - r[0]);
+  const QRect mode(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+  EXPECT_EQ(CompareScreen(r[0] + 32 * m, r[1] + 8 * m, m, 256, 224, mode), "");
+  frame[200 * 256 + 255] ^= 1;
+  ZORVD_BlitScreen(frame);
+  EXPECT_EQ(CompareScreen(r[0] + 32 * m, r[1] + 8 * m, m, 256, 224, mode), "");
 }
 
 // Alt+Enter twice: the window comes back where it was, at its size, with its menu.

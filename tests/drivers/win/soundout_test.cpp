@@ -164,6 +164,29 @@ TEST_F(FrontSound, WriteWaitsForRoomAndWraps) {
   EXPECT_EQ(RawWrite(data.data(), 0), 1);
 }
 
+// A full ring that the device empties only after 40 ms: the writer sleeps until the room
+// should be there instead of looking every millisecond (which kept a core busy at 60 frames a
+// second), and still writes all of it once the position moves.
+uint64 fullsince = 0;
+int reads = 0;
+uint32 EmptiedAfter40Ms() {
+  reads++;
+  return plat::ClockTicks() - fullsince < 40000000ull ? 0u : 2000u;
+}
+
+TEST_F(FrontSound, FullRingWaitSleepsInsteadOfPolling) {
+  Open();
+  ToWritePos = 4410;  // full up to the fill target
+  reads = 0;
+  fullsince = plat::ClockTicks();
+  plat::SoundScriptPlayPosition(EmptiedAfter40Ms);
+  std::vector<uint8> data(1470, 0x33);  // a frame of 16-bit samples
+  EXPECT_EQ(RawWrite(data.data(), static_cast<uint32>(data.size())), 1);
+  EXPECT_GE(plat::ClockTicks() - fullsince, 40000000ull);
+  EXPECT_EQ(ToWritePos, 4410u + 1470u);
+  EXPECT_LT(reads, 20);
+}
+
 TEST_F(FrontSound, StalledDeviceDoesNotHangTheWriter) {
   Open();
   ToWritePos = 4410;  // full, and the play position never moves
