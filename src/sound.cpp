@@ -81,9 +81,17 @@ static uint32 soundbus = ~0u;
 
 SoundDebt sounddebt;
 
+// Off its bus the hook only drops what it is owed, so it need not run for a long while: the
+// unit comes back only through SetNESSoundMap, which settles (dropping the debt) first.
+enum : int32 { kDueOffTheBus = 1 << 30 };
+
 // The cycles after which the hook has more to do than count down; 0: call it every instruction.
 static void SetDue(void) {
-  if (soundbus != BusGeneration || (DMCSize && !DMCHaveDMA)) {
+  if (soundbus != BusGeneration) {
+    sounddebt.due = kDueOffTheBus;
+    return;
+  }
+  if (DMCSize && !DMCHaveDMA) {
     sounddebt.due = 0;
     return;
   }
@@ -729,7 +737,7 @@ void ZORV_SoundCPUHook(int cycles) {
   // processor run on a bus without it never meets a frame interrupt it cannot acknowledge, nor
   // DMC fetches that nothing started.
   if (ZORV_UNLIKELY(soundbus != BusGeneration)) {
-    sounddebt.due = 0;
+    sounddebt.due = kDueOffTheBus;
     return;
   }
   if (owed) {
