@@ -3,6 +3,7 @@
 #include "plat.h"
 #include "keys.h"
 #include "plat_qt_image.h"
+#include "xpicture_qt.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -128,6 +129,7 @@ class Client : public QWidget {
   // A new picture (or none) whose pixels differ from the last one's in dirty (picture
   // coordinates): repaints what that changes on the screen.
   void Changed(const QRegion &dirty) {
+    if (native) server.Dirty(dirty);
     const QRect s = Shown();
     QRect t = Target();
     if (t.isEmpty()) t = rect();
@@ -154,12 +156,31 @@ class Client : public QWidget {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // On X the server magnifies the picture straight into a window of the client area's own.
+    if (XPicture::Available()) {
+      native = true;
+      setAttribute(Qt::WA_NativeWindow);
+      setAttribute(Qt::WA_PaintOnScreen);
+      setAttribute(Qt::WA_NoSystemBackground);
+    }
   }
+  // Painted by the X server: no painter of Qt's draws here.
+  QPaintEngine *paintEngine() const override { return native ? nullptr : QWidget::paintEngine(); }
 
  protected:
   void paintEvent(QPaintEvent *e) override {
-    QPainter p(this);
     const QRect shown = Shown();
+    if (native) {
+      QRect t = Target();
+      if (t.isEmpty()) t = rect();
+      if (server.Paint(static_cast<uint32_t>(winId()), image, t, shown, e->region())) return;
+      // The server could not: painted by Qt from now on, all of it.
+      native = false;
+      setAttribute(Qt::WA_PaintOnScreen, false);
+      update();
+      return;
+    }
+    QPainter p(this);
     for (const QRect &r : e->region().subtracted(shown)) p.fillRect(r, Qt::black);
     if (shown.isEmpty()) return;
     QRect t = Target();
@@ -198,6 +219,8 @@ class Client : public QWidget {
 
  private:
   QImage scaled;  // the magnified part, where it cannot go straight into the backing store
+  bool native = false;  // painted by the X server through server
+  XPicture server;
   QRect lastshown, lasttarget;  // where the last picture went, in a client area of lastsize
   QSize lastsize;
   void Buttons(QMouseEvent *e) {
