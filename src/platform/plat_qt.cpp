@@ -156,13 +156,6 @@ class Client : public QWidget {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // On X the server magnifies the picture straight into a window of the client area's own.
-    if (XPicture::Available()) {
-      native = true;
-      setAttribute(Qt::WA_NativeWindow);
-      setAttribute(Qt::WA_PaintOnScreen);
-      setAttribute(Qt::WA_NoSystemBackground);
-    }
   }
   // Painted by the X server: no painter of Qt's draws here.
   QPaintEngine *paintEngine() const override { return native ? nullptr : QWidget::paintEngine(); }
@@ -177,6 +170,19 @@ class Client : public QWidget {
       // The server could not: painted by Qt from now on, all of it.
       native = false;
       setAttribute(Qt::WA_PaintOnScreen, false);
+      update();
+      return;
+    }
+    // On X the server magnifies the picture straight into a window of the client area's own,
+    // made once the main window is on the screen: made before, it would have the window's
+    // first size reported back late, as if the user had sized it.
+    if (!tried && isVisible() && XPicture::Available()) {
+      tried = native = true;
+      QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);  // menu bar stays
+      setAttribute(Qt::WA_NativeWindow);
+      setAttribute(Qt::WA_PaintOnScreen);
+      setAttribute(Qt::WA_NoSystemBackground);
+      server.Dirty(QRegion(image.rect()));
       update();
       return;
     }
@@ -220,6 +226,7 @@ class Client : public QWidget {
  private:
   QImage scaled;  // the magnified part, where it cannot go straight into the backing store
   bool native = false;  // painted by the X server through server
+  bool tried = false;   // whether the server was asked to paint
   XPicture server;
   QRect lastshown, lasttarget;  // where the last picture went, in a client area of lastsize
   QSize lastsize;

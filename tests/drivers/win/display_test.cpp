@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPalette>
 #include <QScreen>
 #include <cstring>
 #include <string>
@@ -723,6 +724,32 @@ TEST_F(FrontVideo, ScreenShowsEveryFrameWhole) {
   frame[200 * 256 + 255] ^= 1;
   ZORVD_BlitScreen(frame);
   EXPECT_EQ(CompareScreen(r[0] + 32 * m, r[1] + 8 * m, m, 256, 224, mode), "");
+}
+
+// A window over the picture, once gone, leaves the picture whole behind it, with no new frame.
+TEST_F(FrontVideo, ScreenComesBackFromUnderAWindow) {
+  for (int i = 0; i < 64; i++)
+    ZORVD_SetPalette(static_cast<uint8>(i), static_cast<uint8>(i * 4), 200, static_cast<uint8>(i));
+  for (int y = 0; y < 240; y++)
+    for (int x = 0; x < 256; x++) frame[y * 256 + x] = static_cast<uint8>((x + y * 3) & 63);
+  winsizemulx = winsizemuly = 2;
+  ASSERT_EQ(SetVideoMode(0), 1);
+  QMainWindow *mw = fronttest::MainWindow();
+  Settle(mw);
+  ZORVD_BlitScreen(frame);
+  ASSERT_EQ(CompareScreen(0, 0, 2, 256, 224), "");
+  QWidget *c = mw->centralWidget();
+  QWidget over(nullptr, Qt::ToolTip);  // no frame, and not the window manager's to place
+  over.setAutoFillBackground(true);
+  QPalette pal = over.palette();
+  pal.setColor(QPalette::Window, QColor(0x12, 0x34, 0x56));
+  over.setPalette(pal);
+  over.setGeometry(QRect(c->mapToGlobal(QPoint(100, 80)), QSize(200, 150)));
+  over.show();
+  Settle(&over);
+  over.hide();
+  Settle(mw);
+  EXPECT_EQ(CompareScreen(0, 0, 2, 256, 224), "");
 }
 
 // Alt+Enter twice: the window comes back where it was, at its size, with its menu.
