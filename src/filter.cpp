@@ -110,7 +110,7 @@ ZORV_VECTOR_CLONES static void Widen(const int32 *in, uint32 n, float *f, float 
 
 // The input is converted to float a window at a time, forwards and backwards, so both halves of
 // the filter walk forward.
-static constexpr uint32 kWindow = 8192;
+static constexpr uint32 kWindow = 2048;
 alignas(32) static float fwd[kWindow], rev[kWindow];
 
 int32 FirDecimate(const int32 *in, int32 *out, uint32 inlen) {
