@@ -20,6 +20,7 @@
 //   C-N22M   $8C00-2 reg0-2, $8D10/11/16/17 reg3-6        8K reg0-2, last; 2K reg3-6
 #include <cstring>
 #include "boards/boards.h"
+#include "boards/workram.h"
 #include "bus.h"
 #include "memory.h"
 #include "ppu.h"
@@ -70,10 +71,7 @@ static void M112Power(void) {
   SetWriteHandler(0x8000, 0xFFFF, M112Write);
   SetWriteHandler(0x4020, 0x5FFF, M112Write);
 }
-static void M112Close(void) {
-  if (WRAM112) ZORV_gfree(WRAM112);
-  WRAM112 = nullptr;
-}
+static void M112Close(void) { FreeWorkRAM(WRAM112); }
 static void M112Restore(int version) {
   cmd112 &= 7;
   Sync112();

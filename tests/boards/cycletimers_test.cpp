@@ -10,9 +10,6 @@
 #include "zorv.h"
 
 using namespace mmc3bench;
-using boardbench::UnifCHR;
-using boardbench::UnifPRG;
-using boardbench::UnifText;
 
 namespace {
 

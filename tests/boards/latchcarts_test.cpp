@@ -9,10 +9,6 @@
 #include "x6502.h"
 
 using namespace mmc3bench;
-using boardbench::UnifByte;
-using boardbench::UnifCHR;
-using boardbench::UnifPRG;
-using boardbench::UnifText;
 
 namespace {
 

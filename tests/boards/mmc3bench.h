@@ -42,6 +42,12 @@ struct Board {
 bool Start(const Board &b);
 // Loads a UNIF file made of these chunks; reset and power in Run then act on the loaded game.
 bool StartUNIF(const std::vector<boardbench::UnifChunk> &chunks);
+// The chunk makers, for the tables of boards reached by a UNIF name.
+using boardbench::UnifByte;
+using boardbench::UnifCHR;
+using boardbench::UnifChunk;
+using boardbench::UnifPRG;
+using boardbench::UnifText;
 
 // Like boardbench::View, with bank numbers taken from where the page tables point, so banks
 // past 255 show their whole number: "P:<byte at $6000>,<banks at $8000-$E000>

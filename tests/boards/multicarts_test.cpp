@@ -13,10 +13,6 @@
 #include "zorv.h"
 
 using namespace mmc3bench;
-using boardbench::UnifCHR;
-using boardbench::UnifChunk;
-using boardbench::UnifPRG;
-using boardbench::UnifText;
 
 namespace {
 

@@ -11,10 +11,6 @@
 #include "zorv.h"
 
 using namespace mmc3bench;
-using boardbench::UnifByte;
-using boardbench::UnifCHR;
-using boardbench::UnifPRG;
-using boardbench::UnifText;
 
 namespace {
 
