@@ -3,7 +3,6 @@
 //   $0000-$07FF  console RAM          $0800-$1FFF  three mirrors of it
 //   everything else reads open bus (the last byte on the data bus) until someone installs a handler
 #include "bus.h"
-#include <cstdint>
 #include "cart.h"
 #include "memory.h"
 #include "x6502.h"
@@ -31,10 +30,6 @@ void BRAML(uint32 A, uint8 V) { RAM[A] = V; }
 uint8 ARAMH(uint32 A) { return RAM[A & 0x7FF]; }
 void BRAMH(uint32 A, uint8 V) { RAM[A & 0x7FF] = V; }
 
-static inline uint8 *Bias(uint8 *p, uint32 A) {
-  return reinterpret_cast<uint8 *>(reinterpret_cast<std::uintptr_t>(p) - A);
-}
-
 template <typename F>
 static F UniformHandler(const F *table, uint32 window) {
   const F *h = table + window * 0x800;
@@ -47,7 +42,7 @@ void ZORV_RefreshFastPages(uint32 first, uint32 count) {
   for (uint32 w = first; w < first + count && w < 32; w++) {
     const readfunc r = uniformread[w];
     const writefunc wr = uniformwrite[w];
-    uint8 *ram = w < 4 ? Bias(RAM, w * 0x800) : nullptr;  // the mirrors of $0000-$07FF
+    uint8 *ram = w < 4 ? BiasPage(RAM, w * 0x800) : nullptr;  // the mirrors of $0000-$07FF
     if ((r == ARAML && w == 0) || (r == ARAMH && w < 4))
       FastRead[w] = ram;
     else if ((r == CartBR || r == CartBROB) && Page[w])  // an unmapped page floats: keep the call

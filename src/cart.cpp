@@ -10,7 +10,6 @@
 // A window larger than its chip repeats the chip in pieces of the smallest page (2 KiB CPU,
 // 1 KiB PPU), so no call can reach past the end of a chip's buffer.
 #include "cart.h"
-#include <cstdint>
 #include <cstring>
 #include "bus.h"
 #include "ppu.h"
@@ -40,15 +39,9 @@ static uint8 nothing[8192];
 
 enum : uint32 { kPRGPage = 2048, kCHRPage = 1024 };
 
-// The page pointer for memory p seen from a window starting at address A. Done on integers:
-// the biased pointer usually lies outside the memory it stands for.
-static inline uint8 *Bias(uint8 *p, uint32 A) {
-  return reinterpret_cast<uint8 *>(reinterpret_cast<std::uintptr_t>(p) - A);
-}
-
 void ResetCartMapping(void) {
   for (uint32 p = 0; p < 32; p++) {
-    Page[p] = Bias(nothing, p * kPRGPage);
+    Page[p] = BiasPage(nothing, p * kPRGPage);
     PRGIsRAM[p] = 0;
   }
   ZORV_RefreshFastPages(0, 32);
@@ -63,9 +56,9 @@ void ResetCartMapping(void) {
     CHRmask1[x] = CHRmask2[x] = CHRmask4[x] = CHRmask8[x] = 0;
   }
   for (uint32 i = 0; i < 8; i++) {
-    VPageR[i] = Bias(nothing, i * kCHRPage);
-    MMC5SPRVPage[i] = Bias(nothing, i * kCHRPage);
-    MMC5BGVPage[i] = Bias(nothing, i * kCHRPage);
+    VPageR[i] = BiasPage(nothing, i * kCHRPage);
+    MMC5SPRVPage[i] = BiasPage(nothing, i * kCHRPage);
+    MMC5BGVPage[i] = BiasPage(nothing, i * kCHRPage);
   }
 }
 
@@ -130,10 +123,10 @@ static void MapPRG(int r, uint32 A, uint32 V, int shift) {
     }
     if (PRGsize[r] >= size) {
       uint32 bank = V & ((PRGsize[r] >> shift) - 1);
-      Page[p] = Bias(PRGptr[r] + bank * size, A);
+      Page[p] = BiasPage(PRGptr[r] + bank * size, A);
     } else {
       uint32 bank = (V * pages + x) & PRGmask2[r];
-      Page[p] = Bias(PRGptr[r] + bank * kPRGPage, A + x * kPRGPage);
+      Page[p] = BiasPage(PRGptr[r] + bank * kPRGPage, A + x * kPRGPage);
     }
     PRGIsRAM[p] = static_cast<uint8>(PRGram[r]);
   }
@@ -166,10 +159,10 @@ static void MapCHR(int r, uint32 A, uint32 V, int shift) {
     uint32 p = first + x;
     if (CHRsize[r] >= size) {
       uint32 bank = V & ((CHRsize[r] >> shift) - 1);
-      VPageR[p] = Bias(CHRptr[r] + bank * size, A);
+      VPageR[p] = BiasPage(CHRptr[r] + bank * size, A);
     } else {
       uint32 bank = (V * pages + x) & CHRmask1[r];
-      VPageR[p] = Bias(CHRptr[r] + bank * kCHRPage, A + x * kCHRPage);
+      VPageR[p] = BiasPage(CHRptr[r] + bank * kCHRPage, A + x * kCHRPage);
     }
     if (CHRram[r])
       PPUCHRRAM |= static_cast<uint8>(1u << p);
@@ -193,7 +186,7 @@ static void MapVRAM(uint8 *p, uint32 A, uint32 count) {
   A &= ~(kCHRPage - 1);
   const uint32 first = A >> 10;
   for (uint32 x = 0; x < count && first + x < 8; x++) {
-    VPageR[first + x] = Bias(p, A);
+    VPageR[first + x] = BiasPage(p, A);
     PPUCHRRAM |= static_cast<uint8>(1u << (first + x));
   }
 }

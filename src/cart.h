@@ -1,6 +1,14 @@
 // The cartridge bank-switching layer: chips, CPU and pattern page tables, name-table slots.
 #pragma once
+#include <cstdint>
 #include "types.h"
+
+// The page pointer for memory p seen from a window starting at address A, so that the byte at
+// address a of the window is page[a]. Done on integers: the biased pointer usually lies outside
+// the memory it stands for.
+inline uint8 *BiasPage(uint8 *p, uint32 A) {
+  return reinterpret_cast<uint8 *>(reinterpret_cast<std::uintptr_t>(p) - A);
+}
 
 struct CartInfo {
   void (*Power)(void);

@@ -15,7 +15,6 @@
 //   $8003/$8007/$800B  compare byte
 //   $8004/$8008/$800C  replacement byte
 #include "genie.h"
-#include <cstdint>
 #include <cstdio>
 #include "bus.h"
 #include "cart.h"
@@ -154,11 +153,8 @@ void GeniePower(void) {
   modcon = 0;
   SetReadHandler(0x8000, 0xFFFF, GenieRead);
   SetWriteHandler(0x8000, 0xFFFF, GenieWrite);
-  // Every 1 KiB pattern page shows the four copies of the pattern data; pages are biased by
-  // their start address like the cartridge layer's, done on integers for the same reason.
-  for (uintptr_t x = 0; x < 8; x++)
-    VPage[x] = reinterpret_cast<uint8 *>(reinterpret_cast<uintptr_t>(GENIEROM + kProgramSize) -
-                                         x * 0x400);
+  // Every 1 KiB pattern page shows the four copies of the pattern data.
+  for (uint32 x = 0; x < 8; x++) VPage[x] = BiasPage(GENIEROM + kProgramSize, x * 0x400);
   if (AllocGenieRW())
     VPageR = VPageG;
   else

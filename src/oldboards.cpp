@@ -6,7 +6,6 @@
 // page in iNESCHRBankList. Both lists are saved, so after a state is read iNESStateRestore maps
 // them again and the board needs no restore of its own for plain banking.
 #include "oldboards.h"
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include "boards/oldinits.h"
@@ -297,9 +296,7 @@ void VRAM_BANK1(uint32 A, uint8 V) {
   if (A >= 0x2000) return;
   const uint32 page = A >> 10;
   V &= 7;
-  // Biased like every page pointer: the byte of pattern address a is VPage[a >> 10][a].
-  VPage[page] = reinterpret_cast<uint8 *>(
-      reinterpret_cast<std::uintptr_t>(BoardCHRRAM + V * 1024) - page * 1024);
+  VPage[page] = BiasPage(BoardCHRRAM + V * 1024, page * 1024);
   PPUCHRRAM |= static_cast<uint8>(1u << page);
   iNESCHRBankList[page] = V;
   vrampages |= static_cast<uint8>(1u << page);
