@@ -9,7 +9,6 @@
 
 #include "configtab.h"
 #include "driver.h"
-#include "events.h"
 #include "main.h"
 #include "menu.h"
 #include "msglog.h"
@@ -100,15 +99,6 @@ void InitCore() {
   static bool initialised = false;
   if (!initialised) {
     ASSERT_TRUE(initialised = ZORVI_Initialize());
-  }
-}
-
-void StartFront() {
-  ASSERT_NO_FATAL_FAILURE(InitCore());
-  ResetFront();
-  ASSERT_TRUE(plat::Init(0, nullptr));
-  if (!plat::HasMainWindow()) {
-    ASSERT_TRUE(CreateMainWindow());
   }
 }
 

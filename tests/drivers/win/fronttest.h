@@ -34,8 +34,6 @@ QMainWindow *MainWindow();
 void ResetFront();
 // The core started, once for the whole test program.
 void InitCore();
-// The core started, the settings reset, the platform up and the main window shown.
-void StartFront();
 // Runs n frames of the loaded game; the sample count of the last one.
 int Frames(int n);
 

@@ -72,7 +72,15 @@ bool HasLine(const std::string &line) {
 class FrontNet : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(fronttest::StartFront());
+    static bool initialised = false;
+    if (!initialised) {
+      ASSERT_TRUE(initialised = ZORVI_Initialize());
+    }
+    fronttest::ResetFront();
+    ASSERT_TRUE(plat::Init(0, nullptr));
+    if (!plat::HasMainWindow()) {
+      ASSERT_TRUE(CreateMainWindow());
+    }
   }
   void TearDown() override {
     if (QWidget *w = Console()) w->close();

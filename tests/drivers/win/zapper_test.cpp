@@ -19,7 +19,15 @@ namespace {
 class FrontZapper : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(fronttest::StartFront());
+    static bool initialised = false;
+    if (!initialised) {
+      ASSERT_TRUE(initialised = ZORVI_Initialize());
+    }
+    fronttest::ResetFront();
+    ASSERT_TRUE(plat::Init(0, nullptr));
+    if (!plat::HasMainWindow()) {
+      ASSERT_TRUE(CreateMainWindow());
+    }
     eoptions = 0;
     UsrInputType[1] = SI_ZAPPER;
     // A white box over columns 96-159, lines 80-119; the game keeps "light seen" at $12 and
